@@ -627,10 +627,12 @@ void CGLPalDepalSectionConveyer::OnElementDeleted(CGLElement* pGone)
 namespace
 {
 // The flags of the pallet at the centre that its delete clears; the count rides in the upper
-// half of the word (the truck berth keeps its own marks of the head load between them).
-constexpr int CENTRE_FLAGS = CGLPalDepalSectionConveyer::FLAG_WAIT_EXIT |
-                             CGLPalDepalSectionConveyer::FLAG_EXIT_CHOSEN |
-                             CGLPalDepalSectionConveyer::FLAG_TURN_HOLD;
+// half of the word (the truck berth keeps its own marks of the head load between them). The
+// unloading mark goes with them: given back without it, a pallet whose cartons were set aside
+// would be counted out afresh and its cartons given back would stay on the section for good.
+constexpr int CENTRE_FLAGS =
+    CGLPalDepalSectionConveyer::FLAG_WAIT_EXIT | CGLPalDepalSectionConveyer::FLAG_EXIT_CHOSEN |
+    CGLPalDepalSectionConveyer::FLAG_TURN_HOLD | CGLPalDepalSectionConveyer::FLAG_UNLOADING;
 constexpr int COUNT_SHIFT = 16;
 } // namespace
 

@@ -518,6 +518,20 @@ void CGLSectionConveyer::OnElementDeleted(CGLElement* pGone)
     CGLElement::OnElementDeleted(pGone);
 }
 
+void CGLSectionConveyer::FindChildPlaceState(CGLElement* pChild, int* pWord, float* pReal)
+{
+    CGLElement::FindChildPlaceState(pChild, pWord, pReal);
+    if (pChild != nullptr && !m_WorkList.empty() && m_WorkList.front() == pChild)
+        *pReal = m_fHoldTime;
+}
+
+void CGLSectionConveyer::RestoreChildPlaceState(CGLElement* pChild, int nWord, float fReal)
+{
+    CGLElement::RestoreChildPlaceState(pChild, nWord, fReal);
+    if (pChild != nullptr && !m_WorkList.empty() && m_WorkList.front() == pChild)
+        m_fHoldTime = fReal;
+}
+
 void CGLSectionConveyer::ExecuteCommand(CMessage* pMessage)
 {
     SectionConveyerMessaging(*this).Execute(pMessage);

@@ -159,6 +159,10 @@ public:
     float PeekFreeRoom(const CGLElement*) const override { return 0.0f; }
     float PeekFreeRoomAhead(const CGLElement*, CConstElementList&) const override { return 0.0f; }
     void OnElementDeleted(CGLElement* pGone) override;
+    // The head load's wait at the centre goes with its undo place: an undone delete gives the
+    // load back with the part of the hold it had already waited.
+    void FindChildPlaceState(CGLElement* pChild, int* pWord, float* pReal) override;
+    void RestoreChildPlaceState(CGLElement* pChild, int nWord, float fReal) override;
     bool HearsOfEveryDeletion() const override { return true; }
     void RemoveFromLists(CGLElement* pElement) override;
     int GetWorkCount() const override { return static_cast<int>(m_WorkList.size()); }

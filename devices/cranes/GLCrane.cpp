@@ -450,6 +450,46 @@ int CGLCrane::InsertChildAt(CGLElement* pChild, int nKind, int nIndex)
     return bInserted;
 }
 
+namespace
+{
+// The word of the platform load's undo place: the crane's mode and fork state, and its marks.
+constexpr int JOB_KEPT = 1 << 16, TRAVEL_ARRIVED = 1 << 17, LIFT_ARRIVED = 1 << 18,
+              WAITING_FOR_LOAD = 1 << 19, ENTRY_GONE = 1 << 20, JOB_PALLET = 1 << 21;
+} // namespace
+
+void CGLCrane::FindChildPlaceState(CGLElement* pChild, int* pWord, float* pReal)
+{
+    CGLElement::FindChildPlaceState(pChild, pWord, pReal);
+    // Only a job its delete ends (the load alone on the platform) and that names no target
+    // element: a target is a reference the word cannot keep.
+    const bool bAlone = pChild != nullptr && ((pChild == m_pHeldObject2 && !m_pHeldObject1) ||
+                                              (pChild == m_pHeldObject1 && !m_pHeldObject2));
+    if (!bAlone || m_pJobTarget != nullptr || m_nCraneMode <= 0 || m_nCraneMode > 0xFF ||
+        m_nForkState < 0 || m_nForkState > 0xFF)
+        return;
+    *pWord = JOB_KEPT | m_nCraneMode | (m_nForkState << 8) |
+             (m_bTravelArrived ? TRAVEL_ARRIVED : 0) | (m_bLiftArrived ? LIFT_ARRIVED : 0) |
+             (m_bWaitingForLoad ? WAITING_FOR_LOAD : 0) | (m_bJobEntryGone ? ENTRY_GONE : 0) |
+             (pChild == m_pJobPallet ? JOB_PALLET : 0);
+}
+
+void CGLCrane::RestoreChildPlaceState(CGLElement* pChild, int nWord, float fReal)
+{
+    CGLElement::RestoreChildPlaceState(pChild, nWord, fReal);
+    // The delete set the crane idle; one that took up another job since keeps it.
+    if ((nWord & JOB_KEPT) == 0 || m_nCraneMode != 0 || pChild == nullptr ||
+        (pChild != m_pHeldObject1 && pChild != m_pHeldObject2))
+        return;
+    m_nCraneMode = nWord & 0xFF;
+    m_nForkState = (nWord >> 8) & 0xFF;
+    m_bTravelArrived = (nWord & TRAVEL_ARRIVED) != 0 ? 1 : 0;
+    m_bLiftArrived = (nWord & LIFT_ARRIVED) != 0 ? 1 : 0;
+    m_bWaitingForLoad = (nWord & WAITING_FOR_LOAD) != 0 ? 1 : 0;
+    m_bJobEntryGone = (nWord & ENTRY_GONE) != 0 ? 1 : 0;
+    if ((nWord & JOB_PALLET) != 0)
+        m_pJobPallet = pChild;
+}
+
 int CGLCrane::AttachIOSection(CGLElement* pSection)
 {
     if (pSection == nullptr)

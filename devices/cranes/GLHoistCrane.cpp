@@ -983,6 +983,36 @@ void CGLHoistCrane::OnElementDeleted(CGLElement* pGone)
     CGLElement::OnElementDeleted(pGone);
 }
 
+namespace
+{
+// The word of the held load's undo place: the hoist's state and marks of what named the load.
+constexpr int HOIST_KEPT = 1 << 16, HOIST_JOB_LOAD = 1 << 17, HOIST_RECORDED = 1 << 18;
+} // namespace
+
+void CGLHoistCrane::FindChildPlaceState(CGLElement* pChild, int* pWord, float* pReal)
+{
+    CGLElement::FindChildPlaceState(pChild, pWord, pReal);
+    if (pChild == nullptr || pChild != m_pHeldObject1 || m_nHoistState <= STATE_STOP ||
+        m_nHoistState > 0xFF)
+        return;
+    *pWord = HOIST_KEPT | m_nHoistState | (pChild == m_pJobLoad ? HOIST_JOB_LOAD : 0) |
+             (pChild == m_pRecordedLoad ? HOIST_RECORDED : 0);
+}
+
+void CGLHoistCrane::RestoreChildPlaceState(CGLElement* pChild, int nWord, float fReal)
+{
+    CGLElement::RestoreChildPlaceState(pChild, nWord, fReal);
+    // The delete stopped the hoist; one that took up other work since keeps it.
+    if ((nWord & HOIST_KEPT) == 0 || pChild == nullptr || pChild != m_pHeldObject1 ||
+        m_nHoistState != STATE_STOP)
+        return;
+    m_nHoistState = nWord & 0xFF;
+    if ((nWord & HOIST_JOB_LOAD) != 0)
+        m_pJobLoad = pChild;
+    if ((nWord & HOIST_RECORDED) != 0)
+        m_pRecordedLoad = pChild;
+}
+
 void CGLHoistCrane::ShowContextMenu()
 {
     TrackElementMenu(4, 432, this);

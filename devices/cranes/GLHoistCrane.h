@@ -82,6 +82,10 @@ public:
     float PeekFreeRoom(const CGLElement*) const override { return 0.0f; } // queues the load asked
     int TransferStep(float fDt, int nFlag, CGLElement* pOrigin) override;
     void OnElementDeleted(CGLElement* pGone) override;
+    // The hoist's work on the load in its hands goes with that load's undo place: an undone
+    // delete gives the load back with the hoist carrying it on.
+    void FindChildPlaceState(CGLElement* pChild, int* pWord, float* pReal) override;
+    void RestoreChildPlaceState(CGLElement* pChild, int nWord, float fReal) override;
     // Hearing of every deletion, the crane keeps no named link to the element taking its load:
     // relinking it by name each time a load is picked would build texts in the step.
     bool HearsOfEveryDeletion() const override { return true; }

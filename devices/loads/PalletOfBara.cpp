@@ -1,6 +1,7 @@
 #include "devices/loads/PalletOfBara.h"
 
 #include "data/LabelRecords.h"
+#include "devices/conveyors/GLPalDepalSectionConveyer.h"
 #include "devices/loads/Box.h"
 #include "devices/loads/BoxOfCarton.h"
 #include "devices/loads/LoadShapes.h"
@@ -211,6 +212,17 @@ void CGLPalletOfBara::OnElementDeleted(CGLElement* pGone)
     // Then the element's own handling, as for any element: a worker gone leaves the carrier's
     // access points, and a holder that keeps its loads' loads hears of it.
     CBASEWork::OnElementDeleted(pGone);
+}
+
+void CGLPalletOfBara::DeleteHeldObjects()
+{
+    CBASEWork::DeleteHeldObjects();
+    using CSection = CGLPalDepalSectionConveyer;
+    if (m_pParentDevice == nullptr || !HasBit(CSection::LOAD_BEING_UNLOADED))
+        return;
+    for (CGLElement* p : CElementList(m_pParentDevice->m_WorkList2))
+        if (p != nullptr && p->HasBit(CSection::LOAD_MADE_BY_UNLOADING))
+            SelectHeldForDeletion(p);
 }
 
 void CGLPalletOfBara::NotifyHolderChanged(int nLevel, CGLElement* pCarrier)

@@ -31,6 +31,9 @@ public:
     void AddClassProperties(CPropertyList& list) override;
     void OnElementDeleted(CGLElement* pGone) override;
     bool HearsOfEveryDeletion() const override { return true; }
+    // Its goods and, while a depalletizer breaks it down, the cartons that section set aside from
+    // it: its delete takes them out of the model with it, so that an undo gives them back too.
+    void DeleteHeldObjects() override;
     void NotifyHolderChanged(int nLevel, CGLElement* pCarrier) override;
     // Menu 461: popup 0 on a crane, else popup 2.
     void ShowContextMenu() override;

@@ -2,9 +2,14 @@
 // runner's settings: empty pallets come in from the pallet source, leave the palletizing section
 // with five boxes each, are broken down box by box, and every box and pallet is accounted for; the
 // model reads back byte-identical and two runs end alike.
+#include "control/BranchLogic.h"
+#include "devices/RegisterAllClasses.h"
 #include "devices/conveyors/GLPalDepalSectionConveyer.h"
+#include "devices/loads/BoxOfCarton.h"
+#include "devices/loads/PalletOfBara.h"
 #include "devices/loads/PartSink.h"
 #include "document/QoremuDoc.h"
+#include "resources/generator/ModelBuilder.h"
 #include "tests/resources/PalletLineRun.h"
 #include "tests/support/ModelTrace.h"
 #include "tests/support/OpenedModel.h"
@@ -269,4 +274,94 @@ TEST(PalDepalLine, APalletizerWhoseDeleteIsUndoneFinishesThePalletItWasBuilding)
         return strCounts;
     };
     EXPECT_EQ(accepted(*pEdited), accepted(*models.pAlone));
+}
+
+// A depalletizing section, or the pallet of loose goods it breaks down, deleted by the user part
+// way through the unloading and given back by the undo: the section goes on handing over the
+// cartons it had set aside from that pallet, and the line delivers as many cartons as the one
+// left alone, with no carton left behind on the section.
+TEST(PalDepalLine, ADeleteUndoneMidUnloadOfLooseGoodsGoesOnWithTheCartonsSetAside)
+{
+    RegisterAllClasses();
+    for (const bool bDeletePallet : {false, true})
+    {
+        SCOPED_TRACE(bDeletePallet ? "the pallet deleted" : "the section deleted");
+        struct SLooseLine
+        {
+            CQoremuDoc doc;
+            CGLPalDepalSectionConveyer* pBreak = nullptr;
+            CGLPalletOfBara* pPallet = nullptr;
+            CGLPartSink* pCartons = nullptr;
+            CGLPartSink* pPallets = nullptr;
+        };
+        // A feeder brings one pallet of six pieces of P to a depalletizing section that takes every
+        // piece off, one carton a work interval, to a carton sink; the emptied pallet goes to its
+        // own.
+        const auto build = [](SLooseLine& line)
+        {
+            CModelBuilder b(line.doc, 20.0, 16.0);
+            CGLElement* pIn = AddStraightConveyor(b, -5.5f, 0.0f, 3.0, 0.0, 1.2);
+            line.pBreak = b.CreateAs<CGLPalDepalSectionConveyer>("CGLPalDepalSectionConveyer",
+                                                                 "MULTI_FUNCTION_ST_", -2.8f, 0.0f);
+            b.Set(line.pBreak, "Length", 2.4);
+            b.Set(line.pBreak, "Width", 1.2);
+            line.pBreak->m_nModeFlags = CGLPalDepalSectionConveyer::MODE_DEPALLETIZE;
+            line.pBreak->m_nDePalletCount = 0;
+            line.pBreak->GetBranchLogic().SetFirstInUse(false);
+            line.pBreak->GetBranchLogic().SetModeFlags(16);
+            line.pBreak->m_nBranchMode = 2;
+            line.pBreak->m_nDefaultExit = SECTION_END_MINUS_Z;
+            std::vector<std::string> created;
+            line.pBreak->GetCreatedNames(created); // the marker
+            b.Connect(pIn, line.pBreak);
+            CGLElement* pCartonLine = AddStraightConveyor(b, -0.6f, 0.0f, 2.0, 0.0, 0.5);
+            b.Connect(line.pBreak->GetMarker(), pCartonLine);
+            line.pCartons = b.CreateAs<CGLPartSink>("CGLPartSink", "PART_SINK_", 0.8f, 0.0f);
+            b.Connect(pCartonLine, line.pCartons);
+            CGLElement* pOut = AddStraightConveyor(b, -2.8f, -2.5f, 3.0, -90.0, 1.2);
+            ASSERT_TRUE(ConnectElementsSimple(line.pBreak, pOut, 1, 0));
+            line.pPallets = b.CreateAs<CGLPartSink>("CGLPartSink", "PART_SINK_", -2.8f, -4.4f);
+            b.Connect(pOut, line.pPallets);
+            line.pPallet =
+                b.CreateAs<CGLPalletOfBara>("CGLPalletOfBara", "PALLET_OF_BARA_", 0.0f, 0.0f);
+            auto* pGoods = dynamic_cast<CGLBoxOfCarton*>(line.doc.CreateBoxOfCarton());
+            ASSERT_NE(pGoods, nullptr);
+            pGoods->SetProductCode("P");
+            pGoods->SetQuantity(6);
+            pGoods->SetBaraSize(0.2f, 0.2f, 0.2f);
+            pGoods->SetBaraPieces(1);
+            ASSERT_EQ(line.pPallet->AddBox(pGoods), 1);
+            ASSERT_EQ(pIn->AddBox(line.pPallet), 1);
+            b.FinishModel();
+            line.doc.SetFixedStep(0.1);
+            line.doc.SetEndTime(0);
+        };
+        SLooseLine edited, alone;
+        build(edited);
+        build(alone);
+        CScopedTestClock clock;
+        int nStep = 0;
+        const auto run = [&](int n) { RunSideBySide(edited.doc, alone.doc, clock, nStep, n); };
+        for (int i = 0; i < 400 && edited.pCartons->GetAcceptedCount() < 2; ++i)
+            run(1);
+        ASSERT_EQ(edited.pCartons->GetAcceptedCount(), 2) << "the section unloaded no cartons";
+        const std::size_t nAside = edited.pBreak->GetUnloadList().size();
+        ASSERT_GT(nAside, 0u) << "no carton left set aside";
+
+        CGLElement* pDeleted =
+            bDeletePallet ? static_cast<CGLElement*>(edited.pPallet) : edited.pBreak;
+        edited.doc.ClearSelection();
+        edited.doc.SelectElement(pDeleted);
+        edited.doc.OnDelete();
+        ASSERT_EQ(edited.doc.FindElement(pDeleted->GetName()), nullptr);
+        ASSERT_TRUE(edited.doc.Undo());
+        edited.doc.ClearSelection();
+        EXPECT_EQ(edited.pBreak->GetUnloadList().size(), nAside);
+
+        run(1200);
+        EXPECT_EQ(alone.pCartons->GetAcceptedCount(), 6);
+        EXPECT_EQ(edited.pCartons->GetAcceptedCount(), alone.pCartons->GetAcceptedCount());
+        EXPECT_EQ(edited.pPallets->GetAcceptedCount(), alone.pPallets->GetAcceptedCount());
+        EXPECT_EQ(edited.doc.GetElementCount(), alone.doc.GetElementCount());
+    }
 }

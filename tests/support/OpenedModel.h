@@ -84,10 +84,10 @@ inline bool DeleteAndUndo(CQoremuDoc& doc, CGLElement* p)
     return bUndone;
 }
 
-// A figure of class T in the seed model, deleted by the user while the run stands still with a
-// load in its hands and given back by the undo, carries that load on: it leaves the figure's
-// hands, and the model makes as many loads as the one left alone. The figure is given nWait
-// steps at most to take a load.
+// A figure (or a device that holds its load in the same first place, as a hoist) of class T in
+// the seed model, deleted by the user while the run stands still with a load in its hands and
+// given back by the undo, carries that load on: it leaves the figure's hands, and the model makes
+// as many loads as the one left alone. The figure is given nWait steps at most to take a load.
 template <class T>
 void ExpectAFigureGivenBackByTheUndoCarriesItsLoadOn(const char* pszSeed, int nWait)
 {

@@ -262,3 +262,74 @@ TEST(CGLSectionConveyerRun, ALoadTakenAwayMidHoldLeavesTheNextOneTheWholeHold)
         doc.CloseDocument();
     }
 }
+
+// A load deleted by the user half-way through its wait at the centre and given back by the undo
+// waits only what was left of the hold: it leaves the section in the step the load of the same
+// model left alone does, not a whole hold later.
+TEST(CGLSectionConveyerRun, ALoadWhoseDeleteIsUndoneMidHoldWaitsOnlyTheRestOfIt)
+{
+    RegisterAllClasses();
+    struct SHoldLine
+    {
+        CQoremuDoc doc;
+        CGLSectionConveyer* pSection = nullptr;
+        std::string strBox;
+    };
+    // A feeder and a form-0 section that turns every load to its branch and holds it for 1 s.
+    const auto build = [](SHoldLine& line)
+    {
+        CModelBuilder b(line.doc, 20.0, 20.0);
+        CGLElement* pFeeder = AddStraightConveyor(b, 4.0f, 5.0f, 2.0);
+        line.pSection =
+            b.CreateAs<CGLSectionConveyer>("CGLSectionConveyer", "SECTION_CONVEYER_", 5.5f, 5.0f);
+        std::vector<std::string> created;
+        line.pSection->GetCreatedNames(created);
+        line.pSection->m_nDefaultExit = SECTION_END_MINUS_Z;
+        line.pSection->m_bHoldAtCentre = 1;
+        line.pSection->OnParametersChanged();
+        b.Connect(pFeeder, line.pSection);
+        CGLElement* pSink = b.Create("CGLPartSink", "PART_SINK_", 5.5f, 3.7f);
+        ASSERT_TRUE(ConnectElementsSimple(line.pSection, pSink, 1, 0));
+        CGLElement* pBox = line.doc.CreateBox();
+        pBox->SetSize(0.4f, 0.3f, 0.3f);
+        pBox->SetBarCode("BOX");
+        ASSERT_EQ(pFeeder->AddBox(pBox), 1);
+        line.strBox = pBox->GetName();
+        StartFixedStepRun(line.doc, 0.25, 0.05);
+    };
+    SHoldLine edited, alone;
+    build(edited);
+    build(alone);
+    SHoldLine* const lines[] = {&edited, &alone};
+    for (int i = 0; i < 40 && !(edited.pSection->m_fHoldTime > 0.5f); ++i)
+        for (SHoldLine* p : lines)
+            p->doc.SimulationStep();
+    ASSERT_GT(edited.pSection->m_fHoldTime, 0.5f) << "the load never waited at the centre";
+    ASSERT_LT(edited.pSection->m_fHoldTime, 0.8f);
+
+    // The run stands still for the edit, as the user stops it, in both models alike.
+    for (SHoldLine* p : lines)
+        p->doc.OnSimulationStartStop();
+    CGLElement* pBox = edited.doc.FindElement(edited.strBox);
+    edited.doc.ClearSelection();
+    edited.doc.SelectElement(pBox);
+    edited.doc.OnDelete();
+    ASSERT_EQ(edited.doc.FindElement(edited.strBox), nullptr);
+    ASSERT_TRUE(edited.doc.Undo());
+    edited.doc.ClearSelection();
+    ASSERT_EQ(pBox->GetParentDevice(), edited.pSection);
+    for (SHoldLine* p : lines)
+        StartFixedStepRunByCommand(p->doc, 0.25, 0.05);
+
+    std::vector<std::string> editedLines, aloneLines;
+    for (int i = 0; i < 12; ++i)
+        for (SHoldLine* p : lines)
+        {
+            p->doc.SimulationStep();
+            (p == &edited ? editedLines : aloneLines).push_back(SectionLoadLine(p->doc, p->strBox));
+        }
+    EXPECT_EQ(editedLines, aloneLines);
+    EXPECT_NE(aloneLines.back().rfind("SECTION_CONVEYER_", 0), 0u) << "the load never left";
+    edited.doc.CloseDocument();
+    alone.doc.CloseDocument();
+}

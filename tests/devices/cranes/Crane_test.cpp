@@ -2115,3 +2115,44 @@ TEST_F(CraneTest, DeletingTheCraneTakesItsSectionsAndPalletsAndTheUndoGivesThemB
     EXPECT_EQ(m_pCrane->GetCell(2, 5, 1), pSide2);
     EXPECT_EQ(m_pCrane->GetWorkCount(), 2);
 }
+
+// The crane of the crane line deleted by the user while the run stands still, with the load it
+// carries to the rack on its platform, and given back by the undo goes on storing that load: the
+// line makes as many loads as the one left alone, where before the crane stood with the load on
+// its platform for good and the line behind it filled up.
+TEST(CGLCraneRun, ACraneWhoseDeleteIsUndoneWhileItCarriesALoadGoesOnStoringIt)
+{
+    SEditedAndAlone models;
+    ASSERT_TRUE(models.OpenSeed("CraneLine.emu"));
+    CQoremuDoc* pEdited = models.pEdited.get();
+    CGLCrane* pCrane = nullptr;
+    for (CGLElement* p : pEdited->GetElements())
+        if (auto* pFound = dynamic_cast<CGLCrane*>(p))
+            pCrane = pFound;
+    ASSERT_NE(pCrane, nullptr);
+    for (int i = 0; i < 2000 && (pCrane->GetHeldObject2() == nullptr || pCrane->HasArrived()); ++i)
+        models.Run(1);
+    CGLElement* pLoad = pCrane->GetHeldObject2();
+    ASSERT_NE(pLoad, nullptr) << "no load came onto the crane's platform";
+    ASSERT_FALSE(pCrane->HasArrived());
+
+    pEdited->ClearSelection();
+    pEdited->SelectElement(pCrane);
+    pEdited->OnDelete();
+    ASSERT_EQ(pEdited->FindElement(pLoad->GetName()), nullptr);
+    ASSERT_TRUE(pEdited->Undo());
+    pEdited->ClearSelection();
+    ASSERT_EQ(pCrane->GetHeldObject2(), pLoad);
+
+    models.Run(2400);
+    const auto holderOf = [&pLoad](CQoremuDoc& doc)
+    {
+        CGLElement* p = doc.FindElement(pLoad->GetName());
+        return p == nullptr           ? std::string("gone")
+               : p->GetParentDevice() ? p->GetParentDevice()->GetName()
+                                      : "-";
+    };
+    EXPECT_EQ(holderOf(*pEdited), holderOf(*models.pAlone));
+    EXPECT_NEAR(static_cast<double>(CountMade(*pEdited)),
+                static_cast<double>(CountMade(*models.pAlone)), 2.0);
+}

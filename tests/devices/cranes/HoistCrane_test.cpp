@@ -1456,3 +1456,11 @@ TEST(CGLHoistCrane, ACraneSavedWithALoadOnTheHookDeliversItAfterReopeningAsTheRu
         again.CloseDocument();
     }
 }
+
+// The hoist of the hoist line deleted by the user while the run stands still, with a load in its
+// hands, and given back by the undo carries that load on to its target: the line makes and ships
+// as the one left alone, where before the hoist stood stopped with the load for good.
+TEST(CGLHoistCraneRun, AHoistWhoseDeleteIsUndoneWithALoadInItsHandsCarriesItOn)
+{
+    ExpectAFigureGivenBackByTheUndoCarriesItsLoadOn<CGLHoistCrane>("HoistCraneLine.emu", 2000);
+}
