@@ -396,11 +396,7 @@ int CGLIOSection::FindChildPlace(CGLElement* pChild, int* pKind, int* pIndex)
 {
     if (pChild == nullptr || pChild != m_pOutputLoad)
         return CGLElement::FindChildPlace(pChild, pKind, pIndex);
-    if (pKind)
-        *pKind = PLACE_OUTPUT_LOAD;
-    if (pIndex)
-        *pIndex = 0;
-    return 1;
+    return AnswerChildPlace(pKind, pIndex, PLACE_OUTPUT_LOAD, 0);
 }
 
 int CGLIOSection::InsertChildAt(CGLElement* pChild, int nKind, int nIndex)

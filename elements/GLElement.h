@@ -244,6 +244,9 @@ public:
     // ---- Undo state, names and connection checks ----
     virtual int InsertChildAt(CGLElement* pChild, int nKind, int nIndex);
     virtual int FindChildPlace(CGLElement* pChild, int* pKind, int* pIndex);
+    // FindChildPlace's answer: the place written where asked (either pointer may be null); 1 for
+    // a place (a kind of 0 or more), 0 for none.
+    static int AnswerChildPlace(int* pKind, int* pIndex, int nKind, long nIndex);
     virtual CElementUndoState* CreateUndoState();
     virtual void SaveUndoState(CElementUndoState& state);
     virtual void RestoreUndoState(CElementUndoState& state); // swaps: a second call undoes it

@@ -117,16 +117,19 @@ void CGLElement::RestoreChildPlaceState(CGLElement* /*pChild*/, int /*nWord*/, f
 {
 }
 
+int CGLElement::AnswerChildPlace(int* pKind, int* pIndex, int nKind, long nIndex)
+{
+    if (pKind)
+        *pKind = nKind;
+    if (pIndex)
+        *pIndex = static_cast<int>(nIndex);
+    return nKind >= 0 ? 1 : 0;
+}
+
 int CGLElement::FindChildPlace(CGLElement* pChild, int* pKind, int* pIndex)
 {
     auto answer = [pKind, pIndex](int nKind, long nIndex)
-    {
-        if (pKind)
-            *pKind = nKind;
-        if (pIndex)
-            *pIndex = static_cast<int>(nIndex);
-        return nKind >= 0 ? 1 : 0;
-    };
+    { return AnswerChildPlace(pKind, pIndex, nKind, nIndex); };
     if (pChild == nullptr)
         return answer(-1, 0);
     if (m_pHeldObject1 == pChild)

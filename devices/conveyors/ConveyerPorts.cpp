@@ -70,11 +70,8 @@ int FindPlaceWithLane(CGLElement& element, const CElementList& lane, CGLElement*
     const auto it = std::find(lane.begin(), lane.end(), pChild);
     if (pChild == nullptr || it == lane.end())
         return 0;
-    if (pKind)
-        *pKind = PLACE_OWN_LANE;
-    if (pIndex)
-        *pIndex = static_cast<int>(it - lane.begin());
-    return 1;
+    return CGLElement::AnswerChildPlace(pKind, pIndex, PLACE_OWN_LANE,
+                                        static_cast<int>(it - lane.begin()));
 }
 
 int InsertAtPlaceWithLane(CGLElement& element, CElementList& lane, CGLElement* pChild, int nKind,
@@ -94,11 +91,8 @@ int FindAttachedPlace(const CElementList& attached, CGLElement* pChild, int* pKi
     const auto it = std::find(attached.begin(), attached.end(), pChild);
     if (pChild == nullptr || it == attached.end())
         return 0;
-    if (pKind)
-        *pKind = PLACE_ATTACHED;
-    if (pIndex)
-        *pIndex = static_cast<int>(it - attached.begin());
-    return 1;
+    return CGLElement::AnswerChildPlace(pKind, pIndex, PLACE_ATTACHED,
+                                        static_cast<int>(it - attached.begin()));
 }
 
 bool IsPartPlacedOn(const CGLElement* p, const CGLElement& holder)

@@ -510,11 +510,7 @@ int CGLCompactSorter::FindChildPlace(CGLElement* pChild, int* pKind, int* pIndex
         if (auto it = std::find(pList->begin(), pList->end(), pChild);
             pChild != nullptr && it != pList->end())
         {
-            if (pKind)
-                *pKind = nKind;
-            if (pIndex)
-                *pIndex = static_cast<int>(it - pList->begin());
-            return 1;
+            return AnswerChildPlace(pKind, pIndex, nKind, static_cast<int>(it - pList->begin()));
         }
     return CGLCarTrackBase::FindChildPlace(pChild, pKind, pIndex);
 }

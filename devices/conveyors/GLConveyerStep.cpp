@@ -2511,11 +2511,7 @@ int CGLConveyer::FindChildPlace(CGLElement* pChild, int* pKind, int* pIndex)
     int nIndex = 0;
     if (pChild == nullptr || !IndexOfObject(m_TargetList, pChild, nIndex))
         return CGLElement::FindChildPlace(pChild, pKind, pIndex);
-    if (pKind)
-        *pKind = PLACE_ATTACHED;
-    if (pIndex)
-        *pIndex = nIndex;
-    return 1;
+    return AnswerChildPlace(pKind, pIndex, PLACE_ATTACHED, nIndex);
 }
 
 int CGLConveyer::InsertChildAt(CGLElement* pChild, int nKind, int nIndex)

@@ -689,11 +689,7 @@ int CGLMergeConveyer::FindMergePlace(CGLElement& merge, const CElementList& seco
     }
     if (const auto it = std::find(queue.begin(), queue.end(), pChild); it != queue.end())
         nKind += PLACE_QUEUE_STEP * static_cast<int>(it - queue.begin() + 1);
-    if (pKind)
-        *pKind = nKind;
-    if (pIndex)
-        *pIndex = nIndex;
-    return 1;
+    return AnswerChildPlace(pKind, pIndex, nKind, nIndex);
 }
 
 int CGLMergeConveyer::InsertAtMergePlace(CGLElement& merge, CElementList& secondBranch,

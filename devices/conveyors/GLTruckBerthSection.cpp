@@ -166,11 +166,7 @@ int CGLTruckBerthPalDepalSectionConveyer::FindChildPlace(CGLElement* pChild, int
 {
     if (pChild != nullptr && pChild == m_pParkedPallet)
     {
-        if (pKind)
-            *pKind = PLACE_PARKED_PALLET;
-        if (pIndex)
-            *pIndex = 0;
-        return 1;
+        return AnswerChildPlace(pKind, pIndex, PLACE_PARKED_PALLET, 0);
     }
     if (pChild == nullptr || (pChild != m_pPalletizingMarker && pChild != m_pDepalletizingMarker))
         return CGLPalDepalSectionConveyer::FindChildPlace(pChild, pKind, pIndex);

@@ -418,11 +418,7 @@ int CGLCrane::FindChildPlace(CGLElement* pChild, int* pKind, int* pIndex)
     int n = 0;
     if (IndexOfObject(m_IOSectionList, pChild, n))
     {
-        if (pKind)
-            *pKind = PLACE_IO_SECTION;
-        if (pIndex)
-            *pIndex = n;
-        return 1;
+        return AnswerChildPlace(pKind, pIndex, PLACE_IO_SECTION, n);
     }
     if (CGLElement::FindChildPlace(pChild, pKind, pIndex))
         return 1;

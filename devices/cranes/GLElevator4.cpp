@@ -373,11 +373,7 @@ int CGLElevator4::FindChildPlace(CGLElement* pChild, int* pKind, int* pIndex)
     const int i = FindStation(pChild);
     if (pChild == nullptr || i < 0)
         return CGLLoopLift::FindChildPlace(pChild, pKind, pIndex);
-    if (pKind)
-        *pKind = PLACE_STATION;
-    if (pIndex)
-        *pIndex = i;
-    return 1;
+    return AnswerChildPlace(pKind, pIndex, PLACE_STATION, i);
 }
 
 int CGLElevator4::InsertChildAt(CGLElement* pChild, int nKind, int nIndex)

@@ -526,11 +526,7 @@ int CGLLoopLift::FindChildPlace(CGLElement* pChild, int* pKind, int* pIndex)
     const auto it = pChild != nullptr ? std::find(loads.begin(), loads.end(), pChild) : loads.end();
     if (it == loads.end())
         return CGLLift::FindChildPlace(pChild, pKind, pIndex);
-    if (pKind)
-        *pKind = PLACE_PLATFORM;
-    if (pIndex)
-        *pIndex = static_cast<int>(it - loads.begin());
-    return 1;
+    return AnswerChildPlace(pKind, pIndex, PLACE_PLATFORM, static_cast<int>(it - loads.begin()));
 }
 
 int CGLLoopLift::InsertChildAt(CGLElement* pChild, int nKind, int nIndex)

@@ -287,11 +287,7 @@ int CGLMultiCrane::FindChildPlace(CGLElement* pChild, int* pKind, int* pIndex)
         int n = 0;
         if (pChild != nullptr && IndexOfObject(RackList(nBank), pChild, n))
         {
-            if (pKind)
-                *pKind = nBank == 3 ? PLACE_RACK3 : PLACE_RACK4;
-            if (pIndex)
-                *pIndex = n;
-            return 1;
+            return AnswerChildPlace(pKind, pIndex, nBank == 3 ? PLACE_RACK3 : PLACE_RACK4, n);
         }
     }
     return CGLCrane::FindChildPlace(pChild, pKind, pIndex);

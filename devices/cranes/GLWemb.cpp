@@ -411,11 +411,7 @@ int CGLWemb::FindChildPlace(CGLElement* pChild, int* pKind, int* pIndex)
                                                                  : -1;
     if (nKind < 0)
         return CGLCrane::FindChildPlace(pChild, pKind, pIndex);
-    if (pKind)
-        *pKind = nKind;
-    if (pIndex)
-        *pIndex = n;
-    return 1;
+    return AnswerChildPlace(pKind, pIndex, nKind, n);
 }
 
 int CGLWemb::InsertChildAt(CGLElement* pChild, int nKind, int nIndex)

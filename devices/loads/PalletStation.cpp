@@ -110,11 +110,7 @@ int CGLPalletStation::FindChildPlace(CGLElement* pChild, int* pKind, int* pIndex
 {
     if (pChild == nullptr || (pChild != m_pInputSection && pChild != m_pOutputSection))
         return CGLElement::FindChildPlace(pChild, pKind, pIndex);
-    if (pKind)
-        *pKind = kSectionPlace;
-    if (pIndex)
-        *pIndex = pChild == m_pInputSection ? 0 : 1;
-    return 1;
+    return AnswerChildPlace(pKind, pIndex, kSectionPlace, pChild == m_pInputSection ? 0 : 1);
 }
 
 int CGLPalletStation::InsertChildAt(CGLElement* pChild, int nKind, int nIndex)

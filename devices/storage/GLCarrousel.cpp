@@ -560,11 +560,9 @@ int CGLCarrousel::FindChildPlace(CGLElement* pChild, int* pKind, int* pIndex)
             for (std::size_t i = 0; i < pList->size(); ++i)
                 if ((*pList)[i] == pChild)
                 {
-                    if (pKind)
-                        *pKind = pList == &m_InArrows ? PLACE_IN_ARROW : PLACE_OUT_ARROW;
-                    if (pIndex)
-                        *pIndex = static_cast<int>(i);
-                    return 1;
+                    return AnswerChildPlace(pKind, pIndex,
+                                            pList == &m_InArrows ? PLACE_IN_ARROW : PLACE_OUT_ARROW,
+                                            static_cast<int>(i));
                 }
     return CGLRack::FindChildPlace(pChild, pKind, pIndex);
 }

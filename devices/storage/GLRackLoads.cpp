@@ -658,21 +658,13 @@ int CGLRack::FindChildPlace(CGLElement* pChild, int* pKind, int* pIndex)
 {
     if (pChild != nullptr && pChild == m_pAttachedElement)
     {
-        if (pKind)
-            *pKind = RACK_PLACE_ATTACHED;
-        if (pIndex)
-            *pIndex = 0;
-        return 1;
+        return AnswerChildPlace(pKind, pIndex, RACK_PLACE_ATTACHED, 0);
     }
     const int n =
         pChild != nullptr && pChild->GetParentDevice() == this ? FindCellOfLoad(pChild) : -1;
     if (n < 0)
         return CGLElement::FindChildPlace(pChild, pKind, pIndex);
-    if (pKind)
-        *pKind = RACK_PLACE_CELL;
-    if (pIndex)
-        *pIndex = n;
-    return 1;
+    return AnswerChildPlace(pKind, pIndex, RACK_PLACE_CELL, n);
 }
 
 int CGLRack::InsertChildAt(CGLElement* pChild, int nKind, int nIndex)

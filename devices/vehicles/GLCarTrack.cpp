@@ -571,11 +571,7 @@ int CGLCarTrackBase::FindChildPlace(CGLElement* pChild, int* pKind, int* pIndex)
         nKind = 2;
     if (nKind < 0)
         return CGLElement::FindChildPlace(pChild, pKind, pIndex);
-    if (pKind)
-        *pKind = nKind;
-    if (pIndex)
-        *pIndex = nIndex;
-    return 1;
+    return AnswerChildPlace(pKind, pIndex, nKind, nIndex);
 }
 
 int CGLCarTrackBase::InsertChildAt(CGLElement* pChild, int nKind, int nIndex)

@@ -644,13 +644,7 @@ void CGLLinearTrackSystem::DeleteHeldObjects()
 int CGLLinearTrackSystem::FindChildPlace(CGLElement* pChild, int* pKind, int* pIndex)
 {
     auto answer = [pKind, pIndex](int nKind, int nIndex)
-    {
-        if (pKind)
-            *pKind = nKind;
-        if (pIndex)
-            *pIndex = nIndex;
-        return 1;
-    };
+    { return AnswerChildPlace(pKind, pIndex, nKind, nIndex); };
     if (pChild != nullptr)
     {
         for (int i = 0; i < MAX_LEVELS; ++i)
