@@ -744,16 +744,6 @@ void CQoremuDoc::HearOfEveryDeletion(CGLElement* pElement)
     }
 }
 
-void CQoremuDoc::WatchLoadDeletions(CGLElement* pElement)
-{
-    pElement->m_bKeepsLoadsItDoesNotHold = true; // and again when it joins the model anew
-    if (m_ElementList.Contains(pElement) && !m_LoadWatcherList.Contains(pElement))
-    {
-        m_LoadWatcherList.Append(pElement);
-        m_ElementList.MarkInLists(pElement, IN_KIND_LISTS);
-    }
-}
-
 void CQoremuDoc::TellElementsOfDeletion(CGLElement* pGone)
 {
     if (!IsLoadElement(pGone))

@@ -559,7 +559,6 @@ public:
     // step (its holders are told).
     void TellElementsOfDeletion(CGLElement* pGone);
     void HearOfEveryDeletion(CGLElement* pElement) override;
-    void WatchLoadDeletions(CGLElement* pElement) override;
     // A device goes for good: the deletion listeners and the elements its links named (linked,
     // collected before they were cut) hear of it; pTold was told already.
     void TellOfDeviceDeletion(CGLElement* pGone, const CGLElement* pTold, CElementList& linked);

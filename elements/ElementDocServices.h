@@ -82,10 +82,6 @@ public:
     // holders and waiters, connection records): it is told of every element's deletion from now
     // on. Without a document no element is deleted from a model, so there is nobody to tell.
     virtual void HearOfEveryDeletion(CGLElement* /*pElement*/) {}
-    // The element keeps loads it does not hold by their names (questions about a load out to a
-    // controller): it is told of every load's deletion from now on, as if it had said so when
-    // it joined the model.
-    virtual void WatchLoadDeletions(CGLElement* /*pElement*/) {}
     // 1: a depalletizer gives every child it hands on back to the pallet, which keeps it until
     // a worker takes it by hand; 0: children leave the pallet.
     virtual int GetPalletKeepingMode() const = 0;

@@ -159,6 +159,8 @@ void RegisterIntelligentPointClasses(CRuntimeRegistry& reg)
 
 CGLIntelligentPoint::CGLIntelligentPoint() : m_pOperation(&OPERATION_EMPTY_TEXT)
 {
+    // Its questions and answers name loads it does not hold, which may go while it keeps them.
+    m_bKeepsLoadsItDoesNotHold = true;
     CGLIntelligentPoint::InitializeElement();
 }
 
@@ -1258,9 +1260,6 @@ void CGLIntelligentPoint::ExecuteCommand(CMessage* pMessage)
         if (pMessage->GetText6() == "ArrivedBox")
         {
             m_MessageQueue2.push_back(pMessage);
-            // A question or answer names its load, which may go while the point holds neither.
-            if (m_pDocument != nullptr)
-                m_pDocument->WatchLoadDeletions(this);
             return;
         }
     }
@@ -1711,8 +1710,6 @@ void CGLIntelligentPoint::Serialize(CArchive& ar)
                 slot = p;
             }
         }
-        if (!m_MessageQueue2.empty() || !m_UpdateAnswerMap.empty())
-            m_bKeepsLoadsItDoesNotHold = true; // as when it was subscribed to
     }
     if (nVer >= POINT_V2_TARGETS)
     {
