@@ -245,7 +245,6 @@ private:
 // The program with its menus read and no model open.
 struct SProgram
 {
-    SProgram() : app(CQoremuApp::missingModelOpensEmpty) {}
     bool Start()
     {
         if (!app.InitInstance(false))
@@ -265,7 +264,7 @@ struct SProgram
     }
 
     CScopedMessageRecorder recorder;
-    CQoremuApp app;
+    CQoremuApp app{CQoremuApp::missingModelOpensEmpty};
     CMainFrame* pFrame = nullptr;
     CommandSources offered;
 };

@@ -5,6 +5,7 @@
 #include "platform/DateTime.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 // A document stand-in for element tests: keeps the run state the test sets, a list of
@@ -26,9 +27,17 @@ public:
     bool ReportsRemovalsToParents() const override { return m_bReportRemovals; }
     int GetPalletKeepingMode() const override { return m_nPalletKeepingMode; }
     bool CanClearLocalFrame(CGLElement*) override { return true; }
-    // These services take no element out of a model, so no holder's loads go with it.
-    void NoteUnheldLoad(CGLElement*, CGLElement*) override {}
-    void CollectUnheldLoads(const CGLElement*, CElementList&) const override {}
+    // Kept as the document keeps them: the loads noted as naming a holder that does not hold them.
+    void NoteUnheldLoad(CGLElement* pLoad, CGLElement* pHolder) override
+    {
+        m_UnheldLoads.emplace_back(pLoad, pHolder);
+    }
+    void CollectUnheldLoads(const CGLElement* pHolder, CElementList& out) const override
+    {
+        for (const auto& [pLoad, pNamed] : m_UnheldLoads)
+            if (pNamed == pHolder)
+                out.push_back(pLoad);
+    }
     CRunContext* GetRunContext() override { return nullptr; }
     CDateTime GetStartDate() const override { return CDateTime(); }
     CDateTime GetSimulationTime() const override { return m_SimulationTime; }
@@ -108,6 +117,7 @@ public:
     double m_dStepAdvance = 0.0;
     int m_nLengthUnit = 0;
     std::string m_strPathName;
+    std::vector<std::pair<CGLElement*, CGLElement*>> m_UnheldLoads; // load, the holder it names
     bool m_bBatch = false;
     int m_nFloors = 1;
     bool m_bReportRemovals = false;
