@@ -2363,6 +2363,46 @@ TEST(StockedInventory, TheInitializeFileCommandWritesTheModelsStoredPallets)
     std::filesystem::remove_all(strFolder);
 }
 
+// Sections follow the managers' names in the byte order of the file's code page, not of the text
+// in memory: "西" (0x90 0xBC) comes before "東" (0x93 0x8C), though its UTF-8 bytes sort after.
+TEST(StockedInventory, TheInitializeFileOrdersItsSectionsByTheNamesAsTheFileHoldsThem)
+{
+    CScopedMessageRecorder messages;
+    CQoremuDoc built;
+    BuildStockedInventoryModel(built);
+    CGLElement* pEast = built.FindElement("STOCK_PALLET_MGR");
+    CGLElement* pStock = built.FindElement("RACKS_A1");
+    ASSERT_NE(pEast, nullptr);
+    ASSERT_NE(pStock, nullptr);
+    ASSERT_NE(pEast->Rename("東", 1), 0);
+    std::string strName;
+    const int nId = built.NewElementName("STOCK_PALLET_MANAGER_", strName);
+    auto* pWest = new CGLStockPalletManager;
+    pWest->m_strName = strName;
+    pWest->m_nId = nId;
+    pWest->SetDocument(&built);
+    built.AddElement(pWest, true);
+    ASSERT_NE(pWest->Rename("西", 1), 0);
+    pWest->AddConnection(ControlConnectName(1), pStock);
+    CRouteShell shell;
+    const std::string strFolder = qpath::CreateTempFolder("initialize");
+    shell.m_strPath = strFolder + "/Initialize.xml";
+    built.SetShell(&shell);
+    built.OnSaveInitializeFile();
+    built.SetShell(nullptr);
+    COrderFileDB db;
+    ASSERT_TRUE(db.ReadOrderFile(shell.m_strPath));
+    const COrderInfo* pInfo = db.FindOrderInfo(shell.m_strPath);
+    ASSERT_NE(pInfo, nullptr);
+    const CObList& sections = pInfo->GetSectionList(COrderInfo::Initialize);
+    std::vector<std::string> devices;
+    for (const CObject* p : sections)
+        devices.push_back(static_cast<const COrderSection*>(p)->m_strOrderMasterDevice);
+    EXPECT_EQ(devices, (std::vector<std::string>{"西", "東"}));
+    EXPECT_EQ(messages.GetCount(), 0u);
+    std::filesystem::remove_all(strFolder);
+}
+
 // The model's inventory is what its linked stocks, cranes and linear track systems hold: a rack
 // linked to the manager on its own adds nothing, so the stock's pallets are written once.
 TEST(StockedInventory, ARackLinkedOnItsOwnAddsNothingToTheInitializeFile)
