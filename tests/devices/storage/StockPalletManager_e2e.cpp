@@ -1379,6 +1379,28 @@ void SetItem1ProductMaster(CQoremuDoc& doc)
 }
 } // namespace
 
+// A location code of eight bytes as the data file holds it is the area, bank, bay and level, two
+// bytes each: an area of one double-byte character is the first two.
+TEST(StockedInventory, AnAreaOfOneDoubleByteCharacterTakesTheLinesOfItsLocations)
+{
+    CScopedMessageRecorder messages;
+    CQoremuDoc doc;
+    BuildInventoryModel(doc);
+    auto* pManager = dynamic_cast<CGLStockPalletManager*>(doc.FindElement("STOCK_PALLET_MGR"));
+    ASSERT_NE(pManager, nullptr);
+    CGLCrane* pCrane = nullptr;
+    for (CGLElement* p : doc.GetElements())
+        if (auto* pFound = dynamic_cast<CGLCrane*>(p))
+            pCrane = pFound;
+    ASSERT_NE(pCrane, nullptr);
+    pCrane->SetJobArea("東");
+    std::string strFile; // the data file's bytes, in its code page
+    Utf8ToCp932("東-01-01-01,PB0001,1,P,Q,R,S,T,U,0.4,0.3,0.25,6,2,0,0,0,0,0,0,2,12,,,\n", strFile);
+    ASSERT_TRUE(pManager->ReadRecordText(strFile));
+    ASSERT_TRUE(pManager->FillAllTargets(true));
+    EXPECT_EQ(Holdings(doc).crane, (std::vector<std::string>{"PB0001@1-1-1:12PQRSTU "}));
+}
+
 TEST(StockedInventory, TheModelHoldsWhatTheFileListsAndKeepsItThroughTheArchiveAndARun)
 {
     CQoremuDoc built;
