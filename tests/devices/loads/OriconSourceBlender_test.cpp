@@ -7,6 +7,7 @@
 #include "elements/FlowLinks.h"
 #include "platform/Archive.h"
 #include "platform/Clock.h"
+#include "platform/Cp932.h"
 #include "platform/Messages.h"
 #include "tests/devices/loads/LoadsTestUtil.h"
 #include "tests/support/NameLists.h"
@@ -184,6 +185,27 @@ TEST_F(BlenderRun, BarcodeFileLinesSetTheLookAndTheHoldTime)
     m_pBlender->LoadRunData();
     EXPECT_EQ(m_pBlender->GetBarcodeFileEnabled(), 0);
     EXPECT_EQ(m_pBlender->GetBarcodeFileName(), "Barcode.dat");
+}
+
+// A line is read whole up to 254 bytes as the file holds it: double-byte text that takes more in
+// memory (three bytes a character there, two in the file) does not make it too long.
+TEST_F(BlenderRun, ALineOfDoubleByteTextShorterThanTheReadIsApplied)
+{
+    std::string strNote;
+    for (int i = 0; i < 90; ++i)
+        strNote += "東";
+    std::string strBytes;
+    Utf8ToCp932("BC1, 0.5, 0.4, 0.3, 00:00:10, " + strNote + "\n", strBytes);
+    ASSERT_LT(strBytes.size(), 254u);
+    m_pBlender->SetBarcodeFileEnabled(1);
+    m_pBlender->SetBarcodeFileName(m_folder.Write("Barcode.dat", strBytes));
+    ASSERT_EQ(m_pBlender->AddBox(Container("BC1", 1)), 1);
+    CGLElement* pNew = m_pBlender->GetHeldContainer();
+    ASSERT_NE(pNew, nullptr);
+    EXPECT_FLOAT_EQ(pNew->GetLength(), 0.5f);
+    EXPECT_FLOAT_EQ(pNew->GetWidth(), 0.4f);
+    EXPECT_FLOAT_EQ(pNew->GetHeight(), 0.3f);
+    EXPECT_FLOAT_EQ(m_pBlender->GetInterval(), 10.0f);
 }
 
 // A barcode file that is missing, unreadable or wrong for the barcode is traced under its kind
