@@ -54,6 +54,19 @@ protected:
         return ContainerIn(m_doc, strBarcode, nPieces, bLast);
     }
 
+    // The size of the new container built for a container of strBarcode, and the hold time then.
+    void ExpectNewContainerFor(const std::string& strBarcode, float fLength, float fWidth,
+                               float fHeight, float fInterval)
+    {
+        ASSERT_EQ(m_pBlender->AddBox(Container(strBarcode, 1)), 1);
+        CGLElement* pNew = m_pBlender->GetHeldContainer();
+        ASSERT_NE(pNew, nullptr);
+        EXPECT_FLOAT_EQ(pNew->GetLength(), fLength);
+        EXPECT_FLOAT_EQ(pNew->GetWidth(), fWidth);
+        EXPECT_FLOAT_EQ(pNew->GetHeight(), fHeight);
+        EXPECT_FLOAT_EQ(m_pBlender->GetInterval(), fInterval);
+    }
+
     int Pieces() const
     {
         CGLElement* pContainer = m_pBlender->GetHeldContainer();
@@ -199,13 +212,7 @@ TEST_F(BlenderRun, ALineOfDoubleByteTextShorterThanTheReadIsApplied)
     ASSERT_LT(strBytes.size(), 254u);
     m_pBlender->SetBarcodeFileEnabled(1);
     m_pBlender->SetBarcodeFileName(m_folder.Write("Barcode.dat", strBytes));
-    ASSERT_EQ(m_pBlender->AddBox(Container("BC1", 1)), 1);
-    CGLElement* pNew = m_pBlender->GetHeldContainer();
-    ASSERT_NE(pNew, nullptr);
-    EXPECT_FLOAT_EQ(pNew->GetLength(), 0.5f);
-    EXPECT_FLOAT_EQ(pNew->GetWidth(), 0.4f);
-    EXPECT_FLOAT_EQ(pNew->GetHeight(), 0.3f);
-    EXPECT_FLOAT_EQ(m_pBlender->GetInterval(), 10.0f);
+    ExpectNewContainerFor("BC1", 0.5f, 0.4f, 0.3f, 10.0f);
 }
 
 // A barcode file that is missing, unreadable or wrong for the barcode is traced under its kind
@@ -283,13 +290,7 @@ TEST_F(BlenderRun, AQuotedBarcodeColumnKeepsItsCommas)
     m_pBlender->SetBarcodeFileEnabled(1);
     m_pBlender->SetBarcodeFileName(m_folder.Write(
         "Barcode.dat", "\"B,2\", 0.8, 0.7, 0.6, 00:00:20\n \"B,1\" , 0.5, 0.4, 0.3, 00:00:10\n"));
-    ASSERT_EQ(m_pBlender->AddBox(Container("B,1", 1)), 1);
-    CGLElement* pNew = m_pBlender->GetHeldContainer();
-    ASSERT_NE(pNew, nullptr);
-    EXPECT_FLOAT_EQ(pNew->GetLength(), 0.5f);
-    EXPECT_FLOAT_EQ(pNew->GetWidth(), 0.4f);
-    EXPECT_FLOAT_EQ(pNew->GetHeight(), 0.3f);
-    EXPECT_FLOAT_EQ(m_pBlender->GetInterval(), 10.0f);
+    ExpectNewContainerFor("B,1", 0.5f, 0.4f, 0.3f, 10.0f);
 }
 
 TEST_F(BlenderRun, RandomLooksMatchWithinOneClockSecond)

@@ -2341,18 +2341,27 @@ TEST(StockedInventory, AnOrderLineItsCellRefusesEndsThePlacing)
             delete p;
 }
 
+namespace
+{
+// The document's initialize file command, its file chosen in a folder of its own: the file's path.
+std::string RunInitializeFileCommand(CQoremuDoc& doc)
+{
+    CRouteShell shell;
+    shell.m_strPath = qpath::CreateTempFolder("initialize") + "/Initialize.xml";
+    doc.SetShell(&shell);
+    doc.OnSaveInitializeFile();
+    doc.SetShell(nullptr);
+    return shell.m_strPath;
+}
+} // namespace
+
 TEST(StockedInventory, TheInitializeFileCommandWritesTheModelsStoredPallets)
 {
     CScopedMessageRecorder messages;
     CQoremuDoc built;
     BuildStockedInventoryModel(built);
-    CRouteShell shell;
-    const std::string strFolder = qpath::CreateTempFolder("initialize");
-    shell.m_strPath = strFolder + "/Initialize.xml";
-    built.SetShell(&shell);
-    built.OnSaveInitializeFile();
-    built.SetShell(nullptr);
-    std::ifstream in(shell.m_strPath);
+    const std::string strPath = RunInitializeFileCommand(built);
+    std::ifstream in(strPath);
     const std::string strText{std::istreambuf_iterator<char>(in), {}};
     // The crane's two pallets and the stock's four pallets of loose goods, one list per area
     // under the manager. A pallet of loose goods is a line of its carton's product and pieces
@@ -2382,7 +2391,7 @@ TEST(StockedInventory, TheInitializeFileCommandWritesTheModelsStoredPallets)
         const std::string strLine = strText.substr(nAt, strText.find('\n', nAt) - nAt);
         EXPECT_EQ(strLine.find("Option="), std::string::npos) << strLine;
     }
-    std::filesystem::remove_all(strFolder);
+    std::filesystem::remove_all(std::filesystem::path(strPath).parent_path());
 }
 
 // Sections follow the managers' names in the byte order of the file's code page, not of the text
@@ -2406,15 +2415,10 @@ TEST(StockedInventory, TheInitializeFileOrdersItsSectionsByTheNamesAsTheFileHold
     built.AddElement(pWest, true);
     ASSERT_NE(pWest->Rename("西", 1), 0);
     pWest->AddConnection(ControlConnectName(1), pStock);
-    CRouteShell shell;
-    const std::string strFolder = qpath::CreateTempFolder("initialize");
-    shell.m_strPath = strFolder + "/Initialize.xml";
-    built.SetShell(&shell);
-    built.OnSaveInitializeFile();
-    built.SetShell(nullptr);
+    const std::string strPath = RunInitializeFileCommand(built);
     COrderFileDB db;
-    ASSERT_TRUE(db.ReadOrderFile(shell.m_strPath));
-    const COrderInfo* pInfo = db.FindOrderInfo(shell.m_strPath);
+    ASSERT_TRUE(db.ReadOrderFile(strPath));
+    const COrderInfo* pInfo = db.FindOrderInfo(strPath);
     ASSERT_NE(pInfo, nullptr);
     const CObList& sections = pInfo->GetSectionList(COrderInfo::Initialize);
     std::vector<std::string> devices;
@@ -2422,7 +2426,7 @@ TEST(StockedInventory, TheInitializeFileOrdersItsSectionsByTheNamesAsTheFileHold
         devices.push_back(static_cast<const COrderSection*>(p)->m_strOrderMasterDevice);
     EXPECT_EQ(devices, (std::vector<std::string>{"西", "東"}));
     EXPECT_EQ(messages.GetCount(), 0u);
-    std::filesystem::remove_all(strFolder);
+    std::filesystem::remove_all(std::filesystem::path(strPath).parent_path());
 }
 
 // The model's inventory is what its linked stocks, cranes and linear track systems hold: a rack
