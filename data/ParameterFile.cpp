@@ -5,6 +5,7 @@
 #include "elements/ElementProperty.h"
 #include "elements/ElementUnits.h"
 #include "elements/GLElement.h"
+#include "kernel/TextFunctions.h"
 #include "platform/Text.h"
 
 #include <algorithm>
@@ -38,9 +39,11 @@ const std::string& Text(const CInventoryRow& row, std::size_t n)
     return n < row.size() ? row[n] : s_strEmpty;
 }
 
+// Ascending as the file's code page orders the bytes, which for double-byte names is not the
+// order of their UTF-8 bytes in memory.
 void InsertSorted(std::vector<std::string>& list, const std::string& str)
 {
-    const auto it = std::lower_bound(list.begin(), list.end(), str);
+    const auto it = std::lower_bound(list.begin(), list.end(), str, CodePageLess);
     if (it == list.end() || *it != str)
         list.insert(it, str);
 }

@@ -15,6 +15,7 @@
 #include "instructions/CommandHandlers.h"
 #include "kernel/Message.h"
 #include "kernel/TextFunctions.h"
+#include "platform/Cp932.h"
 #include "platform/Text.h"
 #include "workers/GLInstructionListMan.h"
 #include "workers/ParametersOfILM.h"
@@ -116,10 +117,18 @@ void GetLocationFromBoxOnPallet(CInstructionCommandTable& table, const std::stri
     else
         FailCommand();
     std::string strDevice, strLocation, strWithArea;
-    if (strText.size() == 8)
+    // Eight bytes as the model's texts are held, cut in pairs of them: an area of one
+    // double-byte character is the first pair.
+    bool bHeld = false;
+    const std::string strBytes = CodePageBytes(strText, &bHeld);
+    if (strBytes.size() == 8)
     {
-        const std::string p1 = strText.substr(0, 2), p2 = strText.substr(2, 2),
-                          p3 = strText.substr(4, 2), p4 = strText.substr(6, 2);
+        const auto pair = [&strBytes, bHeld](std::size_t i)
+        {
+            const std::string str = strBytes.substr(2 * i, 2);
+            return bHeld ? Cp932ToUtf8(str) : str;
+        };
+        const std::string p1 = pair(0), p2 = pair(1), p3 = pair(2), p4 = pair(3);
         strDevice = "STOCK" + p1;
         strLocation = p2 + "-" + p3 + "-" + p4;
         strWithArea = p1 + "-" + strLocation;

@@ -240,7 +240,8 @@ bool CGLOriconSourceBlender::FindBarcodeRow(const std::string& strBarcode,
     std::string strFirst;
     for (const std::string& strLine : rows)
     {
-        if (strLine.size() > kOriconSourceBlenderMaxLine ||
+        // The length the file holds: double-byte text takes two bytes there, not its three here.
+        if (CodePageBytes(strLine).size() > kOriconSourceBlenderMaxLine ||
             !SplitCommandAndArgs(strLine, ",", strFirst, aColumns) || strFirst != strKey)
             continue;
         return true;

@@ -1,5 +1,7 @@
 #include "devices/storage/StockPalletInfo.h"
 
+#include "kernel/TextFunctions.h"
+#include "platform/Cp932.h"
 #include "platform/Text.h"
 
 #include <cfloat>
@@ -50,8 +52,14 @@ std::string CGLStockPalletInfo::NormalizeLocation(const std::string& strText) co
 
 std::string CGLStockPalletInfo::LocationPart(int n) const
 {
-    return m_aText[0].size() == 8 ? m_aText[0].substr(static_cast<std::size_t>(n) * 2, 2)
-                                  : std::string();
+    // Eight bytes and two each as the data file holds the code: an area of one double-byte
+    // character is its first two.
+    bool bHeld = false;
+    const std::string strBytes = CodePageBytes(m_aText[0], &bHeld);
+    if (strBytes.size() != 8)
+        return std::string();
+    const std::string strPart = strBytes.substr(static_cast<std::size_t>(n) * 2, 2);
+    return bHeld ? Cp932ToUtf8(strPart) : strPart;
 }
 
 std::string CGLStockPalletInfo::GetProductCode() const

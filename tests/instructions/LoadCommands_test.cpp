@@ -632,7 +632,9 @@ TEST(PalletCaseCommands, LocationOfTheBoxOnThePallet)
     };
     for (const SCase& c : {SCase{"A1020304", "STOCKA1 02-03-04 A1-02-03-04"},
                            SCase{"AREA-1-2-3", "STOCKAREA 01-02-03 AREA-01-02-03"},
-                           SCase{"A1-02-03", "STOCKA1 -0-2--03 A1--0-2--03"}})
+                           SCase{"A1-02-03", "STOCKA1 -0-2--03 A1--0-2--03"},
+                           // Eight bytes as the model's texts are held: a double-byte area.
+                           SCase{"東020304", "STOCK東 02-03-04 東-02-03-04"}})
     {
         pCarton->SetLocationCode(c.pszCode);
         ASSERT_TRUE(job.RunAll({"GET_LOCATION_FROM_BOX_ON_PALLET, @d, @l, @a"}));

@@ -4239,6 +4239,21 @@ TEST(WorkerStockCommands, TimeLogFormsTraceTheirLineOnceAroundTheWork)
     }
 }
 
+// "STOCK" and one more character is seven bytes as the model's texts are held: a double-byte
+// number is logged in front of the cell as well.
+TEST(WorkerStockCommands, AStocksDoubleByteNumberIsLoggedInFrontOfAShortLocation)
+{
+    SCells e;
+    e.pStock->SetRackLevelCount(4);
+    AddRackToStock(e.pStock);
+    ASSERT_NE(e.pStock->Rename("STOCK東", 1), 0);
+    CLoggingWorker* pWorker = UseLoggingWorker(e);
+    pWorker->SetManagerName("LOGMAN_JM");
+    e.Queue({"REPLENISH_SUPPLY_WITH_TIME_LOG, STOCK東, 02-03-04, P, 2, 7, REP"});
+    ASSERT_TRUE(e.RunToIdle());
+    EXPECT_EQ(pWorker->m_Traces, Texts{"7,REP,LOGMAN_JM,STOCK東,東-02-03-04,P"});
+}
+
 // A line timed before the work (the terminal's) traces its log line when that time ends, so 2 s
 // of Time trace it 20 sub-steps later than Time 0; a line timed after the work (the stock picks)
 // traces it as that time starts, in the same sub-step either way.

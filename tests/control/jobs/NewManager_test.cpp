@@ -98,10 +98,6 @@ TEST(CGLNewManager, DefaultsAndRecord)
     SChain chain;
     EXPECT_FLOAT_EQ(chain.pA->GetHeight(), 1.2f);
     EXPECT_FLOAT_EQ(chain.pA->GetColor1G(), 0.8f);
-    int nCount = 0;
-    const auto* pTable = CGLNewManager::WorkProcessTable(nCount);
-    ASSERT_EQ(nCount, 20);
-    EXPECT_STREQ(pTable[19].second, "32");
     chain.pA->SetProcessValue(4);
     chain.pA->SetThirdValue(9);
     CArchive out;

@@ -7,6 +7,7 @@
 #include "elements/FlowLinks.h"
 #include "platform/Archive.h"
 #include "platform/Clock.h"
+#include "platform/Cp932.h"
 #include "platform/Messages.h"
 #include "tests/devices/loads/LoadsTestUtil.h"
 #include "tests/support/NameLists.h"
@@ -51,6 +52,19 @@ protected:
     CGLOricon* Container(const std::string& strBarcode, int nPieces, bool bLast = false)
     {
         return ContainerIn(m_doc, strBarcode, nPieces, bLast);
+    }
+
+    // The size of the new container built for a container of strBarcode, and the hold time then.
+    void ExpectNewContainerFor(const std::string& strBarcode, float fLength, float fWidth,
+                               float fHeight, float fInterval)
+    {
+        ASSERT_EQ(m_pBlender->AddBox(Container(strBarcode, 1)), 1);
+        CGLElement* pNew = m_pBlender->GetHeldContainer();
+        ASSERT_NE(pNew, nullptr);
+        EXPECT_FLOAT_EQ(pNew->GetLength(), fLength);
+        EXPECT_FLOAT_EQ(pNew->GetWidth(), fWidth);
+        EXPECT_FLOAT_EQ(pNew->GetHeight(), fHeight);
+        EXPECT_FLOAT_EQ(m_pBlender->GetInterval(), fInterval);
     }
 
     int Pieces() const
@@ -186,6 +200,21 @@ TEST_F(BlenderRun, BarcodeFileLinesSetTheLookAndTheHoldTime)
     EXPECT_EQ(m_pBlender->GetBarcodeFileName(), "Barcode.dat");
 }
 
+// A line is read whole up to 254 bytes as the file holds it: double-byte text that takes more in
+// memory (three bytes a character there, two in the file) does not make it too long.
+TEST_F(BlenderRun, ALineOfDoubleByteTextShorterThanTheReadIsApplied)
+{
+    std::string strNote;
+    for (int i = 0; i < 90; ++i)
+        strNote += "東";
+    std::string strBytes;
+    Utf8ToCp932("BC1, 0.5, 0.4, 0.3, 00:00:10, " + strNote + "\n", strBytes);
+    ASSERT_LT(strBytes.size(), 254u);
+    m_pBlender->SetBarcodeFileEnabled(1);
+    m_pBlender->SetBarcodeFileName(m_folder.Write("Barcode.dat", strBytes));
+    ExpectNewContainerFor("BC1", 0.5f, 0.4f, 0.3f, 10.0f);
+}
+
 // A barcode file that is missing, unreadable or wrong for the barcode is traced under its kind
 // (5 not there, 7 not readable, 6 a format error) and the new container keeps what the blender
 // gave it, or what the line gave it before its bad hold time. The reset-file command on the
@@ -261,13 +290,7 @@ TEST_F(BlenderRun, AQuotedBarcodeColumnKeepsItsCommas)
     m_pBlender->SetBarcodeFileEnabled(1);
     m_pBlender->SetBarcodeFileName(m_folder.Write(
         "Barcode.dat", "\"B,2\", 0.8, 0.7, 0.6, 00:00:20\n \"B,1\" , 0.5, 0.4, 0.3, 00:00:10\n"));
-    ASSERT_EQ(m_pBlender->AddBox(Container("B,1", 1)), 1);
-    CGLElement* pNew = m_pBlender->GetHeldContainer();
-    ASSERT_NE(pNew, nullptr);
-    EXPECT_FLOAT_EQ(pNew->GetLength(), 0.5f);
-    EXPECT_FLOAT_EQ(pNew->GetWidth(), 0.4f);
-    EXPECT_FLOAT_EQ(pNew->GetHeight(), 0.3f);
-    EXPECT_FLOAT_EQ(m_pBlender->GetInterval(), 10.0f);
+    ExpectNewContainerFor("B,1", 0.5f, 0.4f, 0.3f, 10.0f);
 }
 
 TEST_F(BlenderRun, RandomLooksMatchWithinOneClockSecond)

@@ -1379,6 +1379,28 @@ void SetItem1ProductMaster(CQoremuDoc& doc)
 }
 } // namespace
 
+// A location code of eight bytes as the data file holds it is the area, bank, bay and level, two
+// bytes each: an area of one double-byte character is the first two.
+TEST(StockedInventory, AnAreaOfOneDoubleByteCharacterTakesTheLinesOfItsLocations)
+{
+    CScopedMessageRecorder messages;
+    CQoremuDoc doc;
+    BuildInventoryModel(doc);
+    auto* pManager = dynamic_cast<CGLStockPalletManager*>(doc.FindElement("STOCK_PALLET_MGR"));
+    ASSERT_NE(pManager, nullptr);
+    CGLCrane* pCrane = nullptr;
+    for (CGLElement* p : doc.GetElements())
+        if (auto* pFound = dynamic_cast<CGLCrane*>(p))
+            pCrane = pFound;
+    ASSERT_NE(pCrane, nullptr);
+    pCrane->SetJobArea("東");
+    std::string strFile; // the data file's bytes, in its code page
+    Utf8ToCp932("東-01-01-01,PB0001,1,P,Q,R,S,T,U,0.4,0.3,0.25,6,2,0,0,0,0,0,0,2,12,,,\n", strFile);
+    ASSERT_TRUE(pManager->ReadRecordText(strFile));
+    ASSERT_TRUE(pManager->FillAllTargets(true));
+    EXPECT_EQ(Holdings(doc).crane, (std::vector<std::string>{"PB0001@1-1-1:12PQRSTU "}));
+}
+
 TEST(StockedInventory, TheModelHoldsWhatTheFileListsAndKeepsItThroughTheArchiveAndARun)
 {
     CQoremuDoc built;
@@ -2319,18 +2341,27 @@ TEST(StockedInventory, AnOrderLineItsCellRefusesEndsThePlacing)
             delete p;
 }
 
+namespace
+{
+// The document's initialize file command, its file chosen in a folder of its own: the file's path.
+std::string RunInitializeFileCommand(CQoremuDoc& doc)
+{
+    CRouteShell shell;
+    shell.m_strPath = qpath::CreateTempFolder("initialize") + "/Initialize.xml";
+    doc.SetShell(&shell);
+    doc.OnSaveInitializeFile();
+    doc.SetShell(nullptr);
+    return shell.m_strPath;
+}
+} // namespace
+
 TEST(StockedInventory, TheInitializeFileCommandWritesTheModelsStoredPallets)
 {
     CScopedMessageRecorder messages;
     CQoremuDoc built;
     BuildStockedInventoryModel(built);
-    CRouteShell shell;
-    const std::string strFolder = qpath::CreateTempFolder("initialize");
-    shell.m_strPath = strFolder + "/Initialize.xml";
-    built.SetShell(&shell);
-    built.OnSaveInitializeFile();
-    built.SetShell(nullptr);
-    std::ifstream in(shell.m_strPath);
+    const std::string strPath = RunInitializeFileCommand(built);
+    std::ifstream in(strPath);
     const std::string strText{std::istreambuf_iterator<char>(in), {}};
     // The crane's two pallets and the stock's four pallets of loose goods, one list per area
     // under the manager. A pallet of loose goods is a line of its carton's product and pieces
@@ -2360,7 +2391,42 @@ TEST(StockedInventory, TheInitializeFileCommandWritesTheModelsStoredPallets)
         const std::string strLine = strText.substr(nAt, strText.find('\n', nAt) - nAt);
         EXPECT_EQ(strLine.find("Option="), std::string::npos) << strLine;
     }
-    std::filesystem::remove_all(strFolder);
+    std::filesystem::remove_all(std::filesystem::path(strPath).parent_path());
+}
+
+// Sections follow the managers' names in the byte order of the file's code page, not of the text
+// in memory: "西" (0x90 0xBC) comes before "東" (0x93 0x8C), though its UTF-8 bytes sort after.
+TEST(StockedInventory, TheInitializeFileOrdersItsSectionsByTheNamesAsTheFileHoldsThem)
+{
+    CScopedMessageRecorder messages;
+    CQoremuDoc built;
+    BuildStockedInventoryModel(built);
+    CGLElement* pEast = built.FindElement("STOCK_PALLET_MGR");
+    CGLElement* pStock = built.FindElement("RACKS_A1");
+    ASSERT_NE(pEast, nullptr);
+    ASSERT_NE(pStock, nullptr);
+    ASSERT_NE(pEast->Rename("東", 1), 0);
+    std::string strName;
+    const int nId = built.NewElementName("STOCK_PALLET_MANAGER_", strName);
+    auto* pWest = new CGLStockPalletManager;
+    pWest->m_strName = strName;
+    pWest->m_nId = nId;
+    pWest->SetDocument(&built);
+    built.AddElement(pWest, true);
+    ASSERT_NE(pWest->Rename("西", 1), 0);
+    pWest->AddConnection(ControlConnectName(1), pStock);
+    const std::string strPath = RunInitializeFileCommand(built);
+    COrderFileDB db;
+    ASSERT_TRUE(db.ReadOrderFile(strPath));
+    const COrderInfo* pInfo = db.FindOrderInfo(strPath);
+    ASSERT_NE(pInfo, nullptr);
+    const CObList& sections = pInfo->GetSectionList(COrderInfo::Initialize);
+    std::vector<std::string> devices;
+    for (const CObject* p : sections)
+        devices.push_back(static_cast<const COrderSection*>(p)->m_strOrderMasterDevice);
+    EXPECT_EQ(devices, (std::vector<std::string>{"西", "東"}));
+    EXPECT_EQ(messages.GetCount(), 0u);
+    std::filesystem::remove_all(std::filesystem::path(strPath).parent_path());
 }
 
 // The model's inventory is what its linked stocks, cranes and linear track systems hold: a rack
