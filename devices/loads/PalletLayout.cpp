@@ -8,6 +8,8 @@
 #include "elements/ManagerNotices.h"
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "platform/Safeguards.h"
 
