@@ -383,6 +383,27 @@ struct CDepalletizingBerth
     CTestSink* pBoxes = nullptr;
     CBerthPallet* pPallet = nullptr;
 };
+
+// A palletizing berth of three boxes a pallet, ending in a sink, and a pallet for it.
+struct CPalletizingBerth
+{
+    explicit CPalletizingBerth(CConveyerModel& model)
+    {
+        pBerth = model.Add(new CBerth);
+        pBerth->m_strName = "BERTH";
+        pBerth->m_nModeFlags = CBerth::MODE_PALLETIZE | CBerth::FLAG_PLACE_BLOCKED;
+        std::vector<std::string> names;
+        pBerth->GetCreatedNames(names);
+        pBerth->m_nDePalletCount = 3;
+        SetAccepts(pBerth, true);
+        pSink = model.Add(new CTestSink("SINK"));
+        model.Link(pBerth, pSink);
+        pPallet = model.Add(new CBerthPallet("PALLET"));
+    }
+    CBerth* pBerth = nullptr;
+    CTestSink* pSink = nullptr;
+    CBerthPallet* pPallet = nullptr;
+};
 } // namespace
 
 TEST(CGLTruckBerthPalDepalSectionConveyer, DepalletizingBerthBreaksThePalletDownAndReleasesIt)
@@ -432,16 +453,10 @@ TEST(CGLTruckBerthPalDepalSectionConveyer, ThePalletIsWorkedWhileALoadPassesTheB
 TEST(CGLTruckBerthPalDepalSectionConveyer, PalletizingBerthBuildsTheParkedPalletUpAndReleasesIt)
 {
     CConveyerModel model;
-    auto* pBerth = model.Add(new CBerth);
-    pBerth->m_strName = "BERTH";
-    pBerth->m_nModeFlags = CBerth::MODE_PALLETIZE | CBerth::FLAG_PLACE_BLOCKED;
-    std::vector<std::string> names;
-    pBerth->GetCreatedNames(names);
-    pBerth->m_nDePalletCount = 3;
-    SetAccepts(pBerth, true);
-    auto* pSink = model.Add(new CTestSink("SINK"));
-    model.Link(pBerth, pSink);
-    auto* pPallet = model.Add(new CBerthPallet("PALLET"));
+    const CPalletizingBerth berth(model);
+    CBerth* pBerth = berth.pBerth;
+    CTestSink* pSink = berth.pSink;
+    CBerthPallet* pPallet = berth.pPallet;
     model.Start();
     EXPECT_EQ(Signal(pBerth, "BerthMode"), "2");
     CGLElement* pMarker = pBerth->GetMarker();
@@ -482,16 +497,9 @@ TEST(CGLTruckBerthPalDepalSectionConveyer, ALoadDeletedFromTheSectionLeavesThePa
     {
         SCOPED_TRACE(bUndo ? "undone" : "deleted in the run");
         CConveyerModel model;
-        auto* pBerth = model.Add(new CBerth);
-        pBerth->m_strName = "BERTH";
-        pBerth->m_nModeFlags = CBerth::MODE_PALLETIZE | CBerth::FLAG_PLACE_BLOCKED;
-        std::vector<std::string> names;
-        pBerth->GetCreatedNames(names);
-        pBerth->m_nDePalletCount = 3;
-        SetAccepts(pBerth, true);
-        auto* pSink = model.Add(new CTestSink("SINK"));
-        model.Link(pBerth, pSink);
-        auto* pPallet = model.Add(new CBerthPallet("PALLET"));
+        const CPalletizingBerth berth(model);
+        CBerth* pBerth = berth.pBerth;
+        CBerthPallet* pPallet = berth.pPallet;
         model.Start();
         CGLElement* pMarker = pBerth->GetMarker();
         ASSERT_NE(pMarker, nullptr);
