@@ -180,6 +180,20 @@ int CGLCageStation::InsertChildAt(CGLElement* pChild, int nKind, int nIndex)
     return CGLElement::InsertChildAt(pChild, nKind, nIndex);
 }
 
+void CGLCageStation::FindChildPlaceState(CGLElement* pChild, int* pWord, float* pReal)
+{
+    CGLElement::FindChildPlaceState(pChild, pWord, pReal);
+    if (pChild != nullptr && pChild == m_pHeldObject1)
+        *pWord = m_nCount;
+}
+
+void CGLCageStation::RestoreChildPlaceState(CGLElement* pChild, int nWord, float fReal)
+{
+    CGLElement::RestoreChildPlaceState(pChild, nWord, fReal);
+    if (pChild != nullptr && pChild == m_pHeldObject1)
+        m_nCount = nWord;
+}
+
 void CGLCageStation::OnElementDeleted(CGLElement* pGone)
 {
     CGLElement::OnElementDeleted(pGone);

@@ -48,6 +48,10 @@ public:
     CGLElement* GetControlConnectText(const std::string& strName) override;
     int FindChildPlace(CGLElement* pChild, int* pKind, int* pIndex) override;
     int InsertChildAt(CGLElement* pChild, int nKind, int nIndex) override;
+    // The count of the cage goes with the cage's undo place: its delete set the count to 0, and
+    // a cage given back part full would otherwise take a whole target count more.
+    void FindChildPlaceState(CGLElement* pChild, int* pWord, float* pReal) override;
+    void RestoreChildPlaceState(CGLElement* pChild, int nWord, float fReal) override;
     void Draw(CQoremuView* pView) const override;
     // Makes the input and the output section, named by the document.
     void GetCreatedNames(std::vector<std::string>& names) override;

@@ -14,6 +14,7 @@
 #include "elements/ElementDrawFrame.h"
 #include "elements/ElementMenu.h"
 #include "elements/ElementProperty.h"
+#include "elements/ElementUndoState.h"
 #include "elements/SizeColorDefaults.h"
 #include "elements/TypeDefaults.h"
 #include "geometry/GLSolids.h"
@@ -22,6 +23,8 @@
 
 #include <GL/gl.h>
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "platform/Safeguards.h"
 
@@ -297,6 +300,52 @@ void CGLJobRequestRouter::OnElementDeleted(CGLElement* pGone)
         m_bReceiversKnown = false;
         m_Receivers.clear();
     }
+}
+
+namespace
+{
+// The undo record of a router: the element's record and the candidates of its last routing.
+class CRouterUndoState : public CElementUndoState
+{
+public:
+    void OnElementDeleted(CGLElement* pElement) override
+    {
+        CElementUndoState::OnElementDeleted(pElement);
+        std::erase(m_Candidates, pElement);
+    }
+    std::vector<CGLElement*> m_Candidates;
+};
+} // namespace
+
+CElementUndoState* CGLJobRequestRouter::CreateUndoState()
+{
+    auto* p = new CRouterUndoState;
+    p->Clear();
+    return p;
+}
+
+void CGLJobRequestRouter::SaveUndoState(CElementUndoState& state)
+{
+    CGLElement::SaveUndoState(state);
+    if (auto* p = dynamic_cast<CRouterUndoState*>(&state))
+        p->m_Candidates = m_Candidates;
+}
+
+void CGLJobRequestRouter::RestoreUndoState(CElementUndoState& state)
+{
+    // The record takes the present state in exchange, so that the same record undoes and redoes.
+    CRouterUndoState now;
+    now.Clear();
+    SaveUndoState(now);
+    ApplyUndoState(state);
+    if (auto* p = dynamic_cast<CRouterUndoState*>(&state))
+    {
+        m_Candidates = p->m_Candidates;
+        state.CopyFrom(now);
+        p->m_Candidates = std::move(now.m_Candidates);
+    }
+    else
+        state.CopyFrom(now);
 }
 
 // ---- Record ----

@@ -50,6 +50,11 @@ public:
     int ResetForRun() override;
     void OnElementDeleted(CGLElement* pGone) override;
     bool HearsOfEveryDeletion() const override { return true; }
+    // The candidates of the last routing go with the router's undo record: a receiver deleted
+    // and given back by the undo is listed again where it was, as the model file keeps it.
+    CElementUndoState* CreateUndoState() override;
+    void SaveUndoState(CElementUndoState& state) override;
+    void RestoreUndoState(CElementUndoState& state) override;
     void ShowContextMenu() override;
     void Draw(CQoremuView* pView) const override;
 

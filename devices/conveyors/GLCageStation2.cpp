@@ -221,6 +221,20 @@ int CGLCageStation2::InsertChildAt(CGLElement* pChild, int nKind, int nIndex)
     return CGLElement::InsertChildAt(pChild, nKind, nIndex);
 }
 
+void CGLCageStation2::FindChildPlaceState(CGLElement* pChild, int* pWord, float* pReal)
+{
+    CGLElement::FindChildPlaceState(pChild, pWord, pReal);
+    if (pChild != nullptr && pChild == m_pHeldObject1)
+        *pWord = m_nLoadCount;
+}
+
+void CGLCageStation2::RestoreChildPlaceState(CGLElement* pChild, int nWord, float fReal)
+{
+    CGLElement::RestoreChildPlaceState(pChild, nWord, fReal);
+    if (pChild != nullptr && pChild == m_pHeldObject1)
+        m_nLoadCount = nWord;
+}
+
 void CGLCageStation2::OnElementDeleted(CGLElement* pGone)
 {
     if (pGone != nullptr && pGone == m_pHeldObject1)

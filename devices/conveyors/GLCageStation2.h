@@ -45,6 +45,10 @@ public:
     void DeleteHeldObjects() override;
     int FindChildPlace(CGLElement* pChild, int* pKind, int* pIndex) override;
     int InsertChildAt(CGLElement* pChild, int nKind, int nIndex) override;
+    // The count of the loads in the cage goes with the cage's undo place: its delete counted the
+    // cage empty, and a cage given back full would otherwise take a whole capacity more.
+    void FindChildPlaceState(CGLElement* pChild, int* pWord, float* pReal) override;
+    void RestoreChildPlaceState(CGLElement* pChild, int nWord, float fReal) override;
     // The worker points, as the other cage station answers them.
     void GetBoxMin(float* pX, float* pZ, float* pY) override;
     void GetBoxMax(float* pX, float* pZ, float* pY) override;

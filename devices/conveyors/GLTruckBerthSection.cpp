@@ -725,6 +725,11 @@ int CGLTruckBerthPalDepalSectionConveyer::ResetForRun()
 
 void CGLTruckBerthPalDepalSectionConveyer::OnElementDeleted(CGLElement* pGone)
 {
+    // While a pallet is parked the work count is that pallet's boxes: a load deleted from the
+    // line is not what the berth counts, and set back to 0 the count would give the pallet a
+    // whole count more.
+    const bool bKeepCount = m_pParkedPallet != nullptr && pGone != m_pParkedPallet;
+    const int nCount = m_nWorkCount;
     if (pGone == m_pAssignedPallet)
     {
         m_pAssignedPallet = nullptr;
@@ -749,6 +754,8 @@ void CGLTruckBerthPalDepalSectionConveyer::OnElementDeleted(CGLElement* pGone)
         m_nBerthMode = 1;
     }
     CGLPalDepalSectionConveyer::OnElementDeleted(pGone);
+    if (bKeepCount)
+        m_nWorkCount = nCount;
 }
 
 void CGLTruckBerthPalDepalSectionConveyer::DeleteHeldObjects()

@@ -451,11 +451,18 @@ namespace
 // The word of the platform load's undo place: the crane's mode and fork state, and its marks.
 constexpr int JOB_KEPT = 1 << 16, TRAVEL_ARRIVED = 1 << 17, LIFT_ARRIVED = 1 << 18,
               WAITING_FOR_LOAD = 1 << 19, ENTRY_GONE = 1 << 20, JOB_PALLET = 1 << 21;
+// The word of an IO section's undo place when it is the job's target: the crane's mode then.
+constexpr int TARGET_KEPT = 1 << 22;
 } // namespace
 
 void CGLCrane::FindChildPlaceState(CGLElement* pChild, int* pWord, float* pReal)
 {
     CGLElement::FindChildPlaceState(pChild, pWord, pReal);
+    if (pChild != nullptr && pChild == m_pJobTarget && m_nCraneMode > 0 && m_nCraneMode <= 0xFF)
+    {
+        *pWord = TARGET_KEPT | m_nCraneMode;
+        return;
+    }
     // Only a job its delete ends (the load alone on the platform) and that names no target
     // element: a target is a reference the word cannot keep.
     const bool bAlone = pChild != nullptr && ((pChild == m_pHeldObject2 && !m_pHeldObject1) ||
@@ -472,6 +479,14 @@ void CGLCrane::FindChildPlaceState(CGLElement* pChild, int* pWord, float* pReal)
 void CGLCrane::RestoreChildPlaceState(CGLElement* pChild, int nWord, float fReal)
 {
     CGLElement::RestoreChildPlaceState(pChild, nWord, fReal);
+    // The target's delete left the job without it; a crane that has ended that job since (or
+    // taken another) keeps what it does now.
+    if ((nWord & TARGET_KEPT) != 0)
+    {
+        if (pChild != nullptr && m_pJobTarget == nullptr && m_nCraneMode == (nWord & 0xFF))
+            m_pJobTarget = pChild;
+        return;
+    }
     // The delete set the crane idle; one that took up another job since keeps it.
     if ((nWord & JOB_KEPT) == 0 || m_nCraneMode != 0 || pChild == nullptr ||
         (pChild != m_pHeldObject1 && pChild != m_pHeldObject2))

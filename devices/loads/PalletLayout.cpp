@@ -8,6 +8,8 @@
 #include "elements/ManagerNotices.h"
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "platform/Safeguards.h"
 
@@ -698,7 +700,17 @@ int CGLPallet::InsertChildAt(CGLElement* pChild, int nKind, int nIndex)
     if (!bKeptPlace &&
         std::none_of(m_WorkList.begin(), m_WorkList.end(),
                      [](CGLElement* p) { return p != nullptr && p->HasBit(LOAD_ROBOT_PLACED); }))
+    {
+        // The layout turns no child: each keeps the turn it was put on with (a case a worker
+        // put on turned round), which the new layout would take from it.
+        std::vector<std::pair<CGLElement*, float>> turns;
+        for (CGLElement* p : m_WorkList)
+            if (p != nullptr)
+                turns.emplace_back(p, p->GetRotationZ());
         ArrangeChildren(0);
+        for (const auto& [p, fTurn] : turns)
+            p->SetRotationZ(fTurn);
+    }
     return 1;
 }
 

@@ -12,6 +12,7 @@
 #include "tests/devices/storage/LineTestKit.h"
 #include "tests/support/OpenedModel.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -284,5 +285,44 @@ TEST(CGLCageStation, ACageSavedMidFillLeavesWithTheDestinationItCameWith)
         EXPECT_EQ(pLeft->GetDestination(), "SHOP1");
         if (bReopen)
             opened.CloseDocument();
+    }
+}
+
+// A cage station deleted by the user while the run stands still, with loads in its cage, and
+// given back by the undo goes on counting them: before, it counted the cage empty and stacked a
+// whole target count more into it, so the line made more loads than the one left alone.
+TEST(CGLCageStation, AStationWhoseDeleteIsUndoneWithLoadsInItsCageCountsThemStill)
+{
+    struct SCase
+    {
+        const char* pszSeed;
+        std::function<CGLElement*(CQoremuDoc&)> fnStation;
+        std::function<int(CGLElement*)> fnCount;
+    };
+    const SCase cases[] = {
+        {"CageStationsRunning.emu",
+         [](CQoremuDoc& doc) { return LastElementOf<CGLCageStation>(doc); },
+         [](CGLElement* p) { return static_cast<CGLCageStation*>(p)->GetCount(); }},
+        {"CompactSorter.emu",
+         [](CQoremuDoc& doc) { return doc.FindElementByName("CAGE_STATION2_00030"); },
+         [](CGLElement* p) { return static_cast<CGLCageStation2*>(p)->GetLoadCount(); }},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.pszSeed);
+        SEditedAndAlone models;
+        ASSERT_TRUE(models.OpenSeed(c.pszSeed));
+        CGLElement* pStation = c.fnStation(*models.pEdited);
+        ASSERT_NE(pStation, nullptr);
+        for (int i = 0; i < 2000 && c.fnCount(pStation) == 0; ++i)
+            models.Run(1);
+        const int nCount = c.fnCount(pStation);
+        ASSERT_GT(nCount, 0) << "no load came into the cage";
+
+        ASSERT_TRUE(DeleteAndUndo(*models.pEdited, pStation));
+        EXPECT_EQ(c.fnCount(pStation), nCount);
+        models.Run(4000);
+        EXPECT_EQ(CountMade(*models.pEdited), CountMade(*models.pAlone));
+        EXPECT_EQ(models.pEdited->GetElementCount(), models.pAlone->GetElementCount());
     }
 }

@@ -13,6 +13,7 @@
 #include "document/UndoManager.h"
 #include "platform/Archive.h"
 #include "platform/Messages.h"
+#include "tests/support/ElementClasses.h"
 #include "tests/support/OpenedModel.h"
 
 #include <filesystem>
@@ -594,4 +595,23 @@ TEST(CGLPickingJobRequestRouter, ContainersOnAnOrderBoxGoWithTheBox)
             EXPECT_EQ(dynamic_cast<CGLOricon*>(p), nullptr) << p->GetName() << " saved";
         pDoc->OnSimulationReset();
     }
+}
+
+// A job manager of the picking router's model deleted by the user while the run stands still and
+// given back by the undo leaves the model saved after the run as the model left alone is saved:
+// before, the router's candidates of its last routing, which a model file keeps, lacked the
+// manager given back until the router routed again.
+TEST(CGLPickingJobRequestRouterRun, AManagerWhoseDeleteIsUndoneIsACandidateAgain)
+{
+    SEditedAndAlone models;
+    ASSERT_TRUE(models.OpenSeed("PickingRouter.emu"));
+    models.Run(300);
+    auto* pRouter = LastElementOf<CGLPickingJobRequestRouter>(*models.pEdited);
+    ASSERT_NE(pRouter, nullptr);
+    const std::vector<CGLElement*> candidates = pRouter->GetCandidates();
+    ASSERT_GE(candidates.size(), 2u) << "the router has routed to its managers";
+    ASSERT_TRUE(DeleteAndUndo(*models.pEdited, candidates.front()));
+    EXPECT_EQ(pRouter->GetCandidates(), candidates);
+    models.Run(600);
+    EXPECT_EQ(DifferingRecords(*models.pEdited, *models.pAlone), "");
 }

@@ -383,6 +383,27 @@ struct CDepalletizingBerth
     CTestSink* pBoxes = nullptr;
     CBerthPallet* pPallet = nullptr;
 };
+
+// A palletizing berth of three boxes a pallet, ending in a sink, and a pallet for it.
+struct CPalletizingBerth
+{
+    explicit CPalletizingBerth(CConveyerModel& model)
+    {
+        pBerth = model.Add(new CBerth);
+        pBerth->m_strName = "BERTH";
+        pBerth->m_nModeFlags = CBerth::MODE_PALLETIZE | CBerth::FLAG_PLACE_BLOCKED;
+        std::vector<std::string> names;
+        pBerth->GetCreatedNames(names);
+        pBerth->m_nDePalletCount = 3;
+        SetAccepts(pBerth, true);
+        pSink = model.Add(new CTestSink("SINK"));
+        model.Link(pBerth, pSink);
+        pPallet = model.Add(new CBerthPallet("PALLET"));
+    }
+    CBerth* pBerth = nullptr;
+    CTestSink* pSink = nullptr;
+    CBerthPallet* pPallet = nullptr;
+};
 } // namespace
 
 TEST(CGLTruckBerthPalDepalSectionConveyer, DepalletizingBerthBreaksThePalletDownAndReleasesIt)
@@ -432,16 +453,10 @@ TEST(CGLTruckBerthPalDepalSectionConveyer, ThePalletIsWorkedWhileALoadPassesTheB
 TEST(CGLTruckBerthPalDepalSectionConveyer, PalletizingBerthBuildsTheParkedPalletUpAndReleasesIt)
 {
     CConveyerModel model;
-    auto* pBerth = model.Add(new CBerth);
-    pBerth->m_strName = "BERTH";
-    pBerth->m_nModeFlags = CBerth::MODE_PALLETIZE | CBerth::FLAG_PLACE_BLOCKED;
-    std::vector<std::string> names;
-    pBerth->GetCreatedNames(names);
-    pBerth->m_nDePalletCount = 3;
-    SetAccepts(pBerth, true);
-    auto* pSink = model.Add(new CTestSink("SINK"));
-    model.Link(pBerth, pSink);
-    auto* pPallet = model.Add(new CBerthPallet("PALLET"));
+    const CPalletizingBerth berth(model);
+    CBerth* pBerth = berth.pBerth;
+    CTestSink* pSink = berth.pSink;
+    CBerthPallet* pPallet = berth.pPallet;
     model.Start();
     EXPECT_EQ(Signal(pBerth, "BerthMode"), "2");
     CGLElement* pMarker = pBerth->GetMarker();
@@ -470,6 +485,67 @@ TEST(CGLTruckBerthPalDepalSectionConveyer, PalletizingBerthBuildsTheParkedPallet
     EXPECT_EQ(pPallet->GetWorkList().size(), 3u);
     EXPECT_EQ(pBerth->GetParkedPallet(), nullptr);
     EXPECT_EQ(Signal(pBerth, "Exit"), "FALSE");
+}
+
+// A load on the section deleted by the user while a pallet is parked in the berth, during the
+// run or with the run stopped and the delete undone, leaves the count of boxes put on the pallet
+// alone: the pallet still leaves with its count. Before, the delete set the count back to 0 and
+// the pallet took a whole count more.
+TEST(CGLTruckBerthPalDepalSectionConveyer, ALoadDeletedFromTheSectionLeavesTheParkedPalletsCount)
+{
+    for (const bool bUndo : {false, true})
+    {
+        SCOPED_TRACE(bUndo ? "undone" : "deleted in the run");
+        CConveyerModel model;
+        const CPalletizingBerth berth(model);
+        CBerth* pBerth = berth.pBerth;
+        CBerthPallet* pPallet = berth.pPallet;
+        model.Start();
+        CGLElement* pMarker = pBerth->GetMarker();
+        ASSERT_NE(pMarker, nullptr);
+        ASSERT_TRUE(pBerth->AddBox(pPallet));
+        for (int i = 0; i < 2400 && pBerth->GetParkedPallet() == nullptr; ++i)
+            model.Step();
+        ASSERT_EQ(pBerth->GetParkedPallet(), pPallet);
+        std::vector<CGLElement*> boxes;
+        for (const char* pszBox : {"B1", "B2", "B3", "B4", "B5"})
+            boxes.push_back(model.AddLoad(pszBox));
+        std::size_t nPlaced = 0;
+        for (int i = 0; i < 2400 && nPlaced < 2; ++i)
+        {
+            if (pMarker->AddBox(boxes[nPlaced]))
+                ++nPlaced;
+            model.Step();
+        }
+        ASSERT_EQ(pPallet->GetWorkList().size(), 2u);
+
+        CGLElement* pPassing = model.AddLoad("PASSING");
+        ASSERT_TRUE(pBerth->AddBox(pPassing));
+        model.m_doc.ClearSelection();
+        if (bUndo)
+        {
+            model.m_doc.OnSimulationStartStop(); // the user stops the run, deletes and undoes
+            ASSERT_FALSE(model.m_doc.IsRunning());
+            ASSERT_TRUE(DeleteAndUndo(model.m_doc, pPassing));
+            model.m_doc.OnSimulationStartStop();
+        }
+        else
+        {
+            model.m_doc.SelectElement(pPassing);
+            model.m_doc.OnDelete();
+            model.Step(); // a delete in the run takes the load out after the step
+            ASSERT_FALSE(model.m_doc.IsInElementList(pPassing));
+        }
+        for (int i = 0; i < 2400 && pBerth->GetParkedPallet() == pPallet; ++i)
+        {
+            if (nPlaced < boxes.size() && pMarker->AddBox(boxes[nPlaced]))
+                ++nPlaced;
+            model.Step();
+        }
+        EXPECT_EQ(pBerth->GetParkedPallet(), nullptr) << "the pallet stays in the berth";
+        EXPECT_EQ(pPallet->GetWorkList().size(), 3u);
+        EXPECT_EQ(nPlaced, 3u);
+    }
 }
 
 // With the process time on, a pallet waits at the middle for its cycle time on the way in and on

@@ -2156,3 +2156,54 @@ TEST(CGLCraneRun, ACraneWhoseDeleteIsUndoneWhileItCarriesALoadGoesOnStoringIt)
     EXPECT_NEAR(static_cast<double>(CountMade(*pEdited)),
                 static_cast<double>(CountMade(*models.pAlone)), 2.0);
 }
+
+// The exit a retrieval brings its pallet to, deleted by the user while the run stands still (the
+// crane on its way to the pallet's cell, or carrying the pallet to the exit) and given back by
+// the undo, gets the pallet as the exit of the model left alone does: before, the crane had
+// forgotten its target and put the pallet back into the rack.
+TEST(CGLCraneRun, ARetrievalWhoseExitsDeleteIsUndoneBringsThePalletToTheExit)
+{
+    for (const int nMode : {13, 14})
+    {
+        SCOPED_TRACE(nMode);
+        CQoremuDoc docs[2];
+        CGLCrane* cranes[2] = {};
+        CGLIOSection2* exits[2] = {};
+        for (int n = 0; n < 2; ++n)
+        {
+            cranes[n] = AddCrane(docs[n], "SC1");
+            exits[n] = AttachReopenedExit(docs[n], cranes[n]);
+            ASSERT_NE(exits[n], nullptr);
+            exits[n]->m_nId = 90002; // the undo gives an element back only under an id of its own
+            cranes[n]->m_nId = 90001;
+            CGLElement* pPallet = docs[n].CreatePallet();
+            pPallet->m_strName = "R";
+            ASSERT_TRUE(cranes[n]->AddRackPallet(pPallet, 2, 6, 3));
+            auto* pJob = new CMessage;
+            pJob->SetIntParam("m_nMessageType", 3);
+            pJob->SetIntParam("m_nCraneBankDestination", 2);
+            pJob->SetIntParam("m_nCraneBayDestination", 6);
+            pJob->SetIntParam("m_nCraneLevelDestination", 3);
+            cranes[n]->ReceiveTransportInstruction(pJob);
+        }
+        CScopedTestClock clock;
+        int nStep = 0;
+        for (int i = 0; i < 2000 && (cranes[0]->GetCraneMode() != nMode || cranes[0]->HasArrived());
+             ++i)
+            RunSideBySide(docs[0], docs[1], clock, nStep, 1, 0.1);
+        ASSERT_EQ(cranes[0]->GetCraneMode(), nMode);
+        ASSERT_EQ(cranes[0]->m_pJobTarget, exits[0]);
+
+        ASSERT_TRUE(DeleteAndUndo(docs[0], exits[0]));
+        ASSERT_TRUE(docs[0].IsInElementList(exits[0]));
+        RunSideBySide(docs[0], docs[1], clock, nStep, 600, 0.1);
+        for (int n = 0; n < 2; ++n)
+        {
+            SCOPED_TRACE(n == 0 ? "edited" : "left alone");
+            EXPECT_TRUE(cranes[n]->IsIdle());
+            EXPECT_EQ(cranes[n]->GetCell(2, 6, 3), nullptr);
+            ASSERT_EQ(exits[n]->m_WorkList.size(), 1u);
+            EXPECT_EQ(exits[n]->m_WorkList.front()->m_strName, "R");
+        }
+    }
+}

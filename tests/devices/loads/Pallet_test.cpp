@@ -1388,6 +1388,34 @@ TEST_F(PalletTest, AnUndoneDeleteLeavesThePalletLaidOutAsBeforeForTheNextBox)
     }
 }
 
+// A pallet of boxes put on it turned round (as a worker puts the cases it makes) deleted by the
+// user with its boxes and given back by the undo: every box keeps the turn it was put on with.
+// Before, the pallet laid its boxes out again as each came back and turned them all back. (A
+// pallet that closes the gaps lays out and turns back what is left at each removal already.)
+TEST_F(PalletTest, AnUndoneDeleteOfAPalletLeavesEveryBoxTurnedAsItWasPutOn)
+{
+    CGLPallet* pPallet = AddTo<CGLPallet>(m_doc, "PALLET_");
+    pPallet->SetCompactOnRemoval(0);
+    std::vector<CGLBox*> boxes;
+    for (int i = 0; i < 3; ++i)
+    {
+        boxes.push_back(Box());
+        boxes.back()->SetRotationZ(180.0f);
+        ASSERT_EQ(pPallet->AddBox(boxes.back()), 1);
+    }
+    m_doc.ClearSelection();
+    m_doc.SelectElement(pPallet);
+    m_doc.OnDelete();
+    ASSERT_FALSE(m_doc.IsInElementList(boxes.front()));
+    ASSERT_TRUE(m_doc.Undo());
+    m_doc.ClearSelection();
+    for (CGLBox* p : boxes)
+    {
+        EXPECT_EQ(p->GetParentDevice(), pPallet) << p->GetName();
+        EXPECT_FLOAT_EQ(p->GetRotationZ(), 180.0f) << p->GetName();
+    }
+}
+
 // A pallet standing in a rack, on a palletizing station or in a temporary placement closes on
 // the load carrying the pallet-last mark; on a conveyor the mark stays with the load.
 TEST_F(PalletTest, ThePalletLastMarkClosesAPalletOnlyWhereItIsStacked)
