@@ -1493,6 +1493,47 @@ TEST(CGLIntelligentDevice2, AMissingBarcodeFileIsTracedWithItsNameAndTheConfigur
     DeleteMadeContainers(doc);
 }
 
+// A number too large for its value would make a container that fits nowhere or an amount that
+// never runs out: the line is refused with the format error shown, and the configured values
+// and the device's own container size serve.
+TEST(CGLIntelligentDevice2, ABarcodeLineWithANumberBeyondItsRangeIsRefusedAndShown)
+{
+    RegisterAllClasses();
+    const std::filesystem::path dir = qpath::CreateTempFolder("qoremu_ipd_range_");
+    for (const char* pszLine : {"P1,1e39,0.4,0.4,1,0,0,0,DEST1,8,2,2.5,10",
+                                "P1,0.4,0.4,0.4,1,0,0,0,DEST1,8,1e400,2.5,10"})
+    {
+        SCOPED_TRACE(pszLine);
+        const std::string strFile = (dir / "codes.dat").string();
+        std::ofstream(strFile, std::ios::binary) << pszLine << "\n";
+        CScopedMessageRecorder messages;
+        CTestDocServices doc;
+        auto d = Device("D", D::TYPE_FLOW, 10.0);
+        d->m_pDocument = &doc;
+        d->m_strBarcodeFileName = strFile;
+        d->m_bUseBarcodeFile = 1;
+        d->SetPropConvertIn(3.0);
+        d->SetPropConvertOut(2.0);
+        d->SetBarCode("P1");
+        d->ResetForRun();
+        CTaker source("SRC"), out("OUT");
+        Link(&source, d.get());
+        Link(d.get(), &out);
+        CGLBoxOfCarton carton;
+        carton.SetQuantity(2);
+        carton.m_strBarCode = "P1";
+        carton.SetParentLink(&source);
+        ASSERT_EQ(d->AddBox(&carton), 1);
+        EXPECT_DOUBLE_EQ(d->GetInWork(), 6.0); // 2 pieces at the configured 3
+        d->TransferStep(1.0f, 0, nullptr);
+        ASSERT_EQ(out.m_WorkList.size(), 3u);
+        EXPECT_FLOAT_EQ(out.m_WorkList[0]->m_fLength, 0.3f);
+        EXPECT_TRUE(messages.Contains(" Data Format Error. File [" + strFile + "] Data [P1]"));
+        DeleteMadeContainers(doc);
+    }
+    std::filesystem::remove_all(dir);
+}
+
 // The barcode file is written as the system writes its data files, in CP932, or in UTF-8 after a
 // byte-order mark: a barcode and a destination in Japanese match and reach the containers as
 // the model's own texts.
