@@ -37,7 +37,13 @@ enum class EReadResult
 EReadResult ReadWholeFile(const std::string& strPath, std::string& strText)
 {
     if (qpath::ReadWholeFile(strPath, strText, nullptr, MAX_TEXT_FILE_BYTES))
+    {
+        // A byte-order mark that an editor put in front of the text is no part of its first
+        // command or record: kept, it made the first keyword one that no command has.
+        if (strText.compare(0, 3, "\xEF\xBB\xBF") == 0)
+            strText.erase(0, 3);
         return EReadResult::ok;
+    }
     // A regular file that cannot be read whole (too large, failing part way) is a read error;
     // anything else (missing, a folder, a pipe, a device) cannot be opened, and is never waited on.
     std::error_code ec;
