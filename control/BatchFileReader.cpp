@@ -166,7 +166,7 @@ int CBatchFileReader::Read(const std::string& strPath, int nKeyColumn,
     int nLine = 0;
     std::string strLine;
     bool bNewline = false;
-    for (;;)
+    for (bool bFirst = true;; bFirst = false)
     {
         if (!reader.Read(strLine, &bNewline))
         {
@@ -183,6 +183,9 @@ int CBatchFileReader::Read(const std::string& strPath, int nKeyColumn,
             }
             break;
         }
+        // A byte-order mark in front of the text is no part of the first row's first field.
+        if (bFirst && strLine.compare(0, 3, "\xEF\xBB\xBF") == 0)
+            strLine.erase(0, 3);
         // Text as the fixed line buffer hands it over: pieces of LINE_PIECE bytes, the newline
         // counted in the last one.
         const std::size_t nBytes = strLine.size() + (bNewline ? 1 : 0);

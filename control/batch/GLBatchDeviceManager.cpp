@@ -23,6 +23,7 @@
 #include <filesystem>
 #include <memory>
 #include <system_error>
+#include <utility>
 
 #include "platform/Safeguards.h"
 
@@ -201,8 +202,13 @@ void CGLBatchDeviceManager::ReadScheduleRows()
     }
     CFileLineReader reader(file.get());
     std::string strLine;
+    bool bFirst = true;
     while (m_RowList.size() < MAX_ROWS && reader.Read(strLine))
     {
+        // A byte-order mark in front of the text is no part of the first field: kept, it hid
+        // the header's "ID", and the header became a batch.
+        if (std::exchange(bFirst, false) && strLine.compare(0, 3, "\xEF\xBB\xBF") == 0)
+            strLine.erase(0, 3);
         // A line longer than any schedule row is dropped as any line of other than 9 fields.
         if (strLine.size() > MAX_LINE)
             continue;
