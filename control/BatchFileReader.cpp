@@ -4,6 +4,7 @@
 #include "elements/GLElement.h"
 #include "elements/SharedFunctions.h"
 #include "platform/Archive.h"
+#include "platform/Cp932.h"
 #include "platform/Messages.h"
 #include "platform/Paths.h"
 #include "platform/Text.h"
@@ -184,8 +185,8 @@ int CBatchFileReader::Read(const std::string& strPath, int nKeyColumn,
             break;
         }
         // A byte-order mark in front of the text is no part of the first row's first field.
-        if (bFirst && strLine.compare(0, 3, "\xEF\xBB\xBF") == 0)
-            strLine.erase(0, 3);
+        if (bFirst)
+            DropByteOrderMark(strLine);
         // Text as the fixed line buffer hands it over: pieces of LINE_PIECE bytes, the newline
         // counted in the last one.
         const std::size_t nBytes = strLine.size() + (bNewline ? 1 : 0);

@@ -11,6 +11,7 @@
 #include "kernel/LogText.h"
 #include "kernel/PathFunctions.h"
 #include "platform/Archive.h"
+#include "platform/Cp932.h"
 #include "platform/DateTimeText.h"
 #include "platform/FileListing.h"
 #include "platform/Messages.h"
@@ -207,8 +208,8 @@ void CGLBatchDeviceManager::ReadScheduleRows()
     {
         // A byte-order mark in front of the text is no part of the first field: kept, it hid
         // the header's "ID", and the header became a batch.
-        if (std::exchange(bFirst, false) && strLine.compare(0, 3, "\xEF\xBB\xBF") == 0)
-            strLine.erase(0, 3);
+        if (std::exchange(bFirst, false))
+            DropByteOrderMark(strLine);
         // A line longer than any schedule row is dropped as any line of other than 9 fields.
         if (strLine.size() > MAX_LINE)
             continue;

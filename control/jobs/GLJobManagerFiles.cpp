@@ -8,6 +8,7 @@
 #include "instructions/CommandSignatures.h"
 #include "kernel/LogText.h"
 #include "kernel/Message.h"
+#include "platform/Cp932.h"
 #include "platform/DesktopOpen.h"
 #include "platform/Messages.h"
 #include "platform/Paths.h"
@@ -40,8 +41,7 @@ EReadResult ReadWholeFile(const std::string& strPath, std::string& strText)
     {
         // A byte-order mark that an editor put in front of the text is no part of its first
         // command or record: kept, it made the first keyword one that no command has.
-        if (strText.compare(0, 3, "\xEF\xBB\xBF") == 0)
-            strText.erase(0, 3);
+        DropByteOrderMark(strText);
         return EReadResult::ok;
     }
     // A regular file that cannot be read whole (too large, failing part way) is a read error;
