@@ -4,6 +4,7 @@
 #include "elements/GLElement.h"
 #include "elements/SharedFunctions.h"
 #include "platform/Archive.h"
+#include "platform/Cp932.h"
 #include "platform/Messages.h"
 #include "platform/Paths.h"
 #include "platform/Text.h"
@@ -166,7 +167,7 @@ int CBatchFileReader::Read(const std::string& strPath, int nKeyColumn,
     int nLine = 0;
     std::string strLine;
     bool bNewline = false;
-    for (;;)
+    for (bool bFirst = true;; bFirst = false)
     {
         if (!reader.Read(strLine, &bNewline))
         {
@@ -183,6 +184,9 @@ int CBatchFileReader::Read(const std::string& strPath, int nKeyColumn,
             }
             break;
         }
+        // A byte-order mark in front of the text is no part of the first row's first field.
+        if (bFirst)
+            DropByteOrderMark(strLine);
         // Text as the fixed line buffer hands it over: pieces of LINE_PIECE bytes, the newline
         // counted in the last one.
         const std::size_t nBytes = strLine.size() + (bNewline ? 1 : 0);

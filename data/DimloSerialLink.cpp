@@ -46,6 +46,24 @@ int ReadDecimal(const char* p, std::size_t nWidth)
     return bNegative ? -n : n;
 }
 
+// A field that holds only a whole number, blanks around it allowed: false for an empty field or
+// one with any other character, which the device never sends in a field it measured or counted.
+bool ReadDigitsField(const char* p, std::size_t nWidth, int& n)
+{
+    std::size_t i = 0;
+    while (i < nWidth && p[i] == ' ')
+        ++i;
+    const std::size_t nFirst = i;
+    n = 0;
+    for (; i < nWidth && p[i] >= '0' && p[i] <= '9'; ++i)
+        n = n * 10 + (p[i] - '0');
+    if (i == nFirst)
+        return false;
+    while (i < nWidth && p[i] == ' ')
+        ++i;
+    return i == nWidth;
+}
+
 void TrimInPlace(std::string& str)
 {
     std::size_t nEnd = str.size();
@@ -215,18 +233,27 @@ bool CDimloSerialLink::ParseFrame(std::vector<CGLBoxOfCarton*>& queue)
         const char* p = m_strReceived.c_str();
         m_strProduct.assign(p + 8, 7);
         TrimInPlace(m_strProduct);
-        const int nCount = ReadDecimal(p + 15, 3);
+        // A case count that is not a number, or a measured record of no case, makes no carton,
+        // and a record that makes none would leave the device waiting for a hand-over reply
+        // that never comes: such a record is refused as malformed, as is a measured size that
+        // is not a number. (An unmeasured record of count 0 still gives its one carton.)
+        int nCount = 0;
+        bool bWellFormed = ReadDigitsField(p + 15, 3, nCount);
         const int nSizeFlag = ReadDecimal(p + 18, 1);
+        if (nSizeFlag != 0 && nCount < 1)
+            bWellFormed = false;
         float fLength = 0.0f, fWidth = 0.0f, fHeight = 0.0f;
-        if (nSizeFlag != 0)
+        if (bWellFormed && nSizeFlag != 0)
         {
-            fLength = static_cast<float>(ReadDecimal(p + 19, 4) * 0.001);
-            fWidth = static_cast<float>(ReadDecimal(p + 23, 4) * 0.001);
-            fHeight = static_cast<float>(ReadDecimal(p + 27, 4) * 0.001);
+            int nLength = 0, nWidth = 0, nHeight = 0;
+            bWellFormed = ReadDigitsField(p + 19, 4, nLength) &&
+                          ReadDigitsField(p + 23, 4, nWidth) && ReadDigitsField(p + 27, 4, nHeight);
+            fLength = static_cast<float>(nLength * 0.001);
+            fWidth = static_cast<float>(nWidth * 0.001);
+            fHeight = static_cast<float>(nHeight * 0.001);
         }
         DropFrame(nEtx);
-        // A measured size below zero is no size a device measures: the record is refused.
-        if (fLength < 0.0f || fWidth < 0.0f || fHeight < 0.0f)
+        if (!bWellFormed)
         {
             ReportFormatError();
             return true;

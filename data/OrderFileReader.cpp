@@ -8,6 +8,7 @@
 #include "platform/Text.h"
 #include "platform/XmlDocument.h"
 
+#include <cmath>
 #include <memory>
 
 #include "platform/Safeguards.h"
@@ -115,7 +116,14 @@ bool ReadOrderLine(const CXmlElement& element, COrderData& line)
                       static_cast<float>(qtext::Atof(strGreen)),
                       static_cast<float>(qtext::Atof(strBlue)));
     if (GetXmlAttribute(element, "TimerCount", strValue))
-        line.SetTimerCount(static_cast<float>(qtext::Atof(strValue)));
+    {
+        // A count too large for a float reads as infinite: a timer of it would never run out.
+        // The line is bad, as one of an unknown Style is.
+        const float fTimer = static_cast<float>(qtext::Atof(strValue));
+        if (!std::isfinite(fTimer))
+            return ReportMissingXmlAttribute("TimerCount");
+        line.SetTimerCount(fTimer);
+    }
     if (GetXmlAttribute(element, "Priority", strValue))
         line.m_nPriority = qtext::Atoi(strValue);
     return true;

@@ -7,6 +7,7 @@
 #include "platform/XmlDocument.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 #include "platform/Safeguards.h"
@@ -49,6 +50,14 @@ float ToFloat(const std::string& strText)
     return static_cast<float>(qtext::Atof(strText));
 }
 
+// The attribute's number as a float; a number too large for one (infinite as read) is no size,
+// time or colour a load could have: the attribute counts as not given, after its message.
+bool ToFiniteFloat(const char* pszName, const std::string& strText, float& f)
+{
+    f = ToFloat(strText);
+    return std::isfinite(f) || ReportMissingXmlAttribute(pszName);
+}
+
 // A required attribute: false after message 589 when absent.
 bool RequireAttribute(const CXmlElement& element, const char* pszName, std::string& strValue)
 {
@@ -75,22 +84,22 @@ bool ReadLevelData(const CXmlElement& data, const std::string& strName, bool bCo
     const CXmlElement size = data.FindFirst("size");
     if (size.IsNull())
         return ReportMissingXmlElement("size");
-    if (!RequireAttribute(size, "length", strValue))
+    if (!RequireAttribute(size, "length", strValue) ||
+        !ToFiniteFloat("length", strValue, level.fLength))
         return false;
-    level.fLength = ToFloat(strValue);
-    if (!RequireAttribute(size, "width", strValue))
+    if (!RequireAttribute(size, "width", strValue) ||
+        !ToFiniteFloat("width", strValue, level.fWidth))
         return false;
-    level.fWidth = ToFloat(strValue);
-    if (!RequireAttribute(size, "height", strValue))
+    if (!RequireAttribute(size, "height", strValue) ||
+        !ToFiniteFloat("height", strValue, level.fHeight))
         return false;
-    level.fHeight = ToFloat(strValue);
 
     level.fVolume = level.fLength * level.fWidth * level.fHeight;
     if (const CXmlElement volume = data.FindFirst("volume"))
     {
-        if (!RequireAttribute(volume, "amount", strValue))
+        if (!RequireAttribute(volume, "amount", strValue) ||
+            !ToFiniteFloat("amount", strValue, level.fVolume))
             return false;
-        level.fVolume = ToFloat(strValue);
     }
     level.nCount = 1;
     if (const CXmlElement count = data.FindFirst("baracount"))
@@ -121,7 +130,8 @@ bool ReadLevelData(const CXmlElement& data, const std::string& strName, bool bCo
             level.aOffsets[i] = DEFAULT_OFFSETS[i];
             if (GetXmlAttribute(form, OFFSET_NAMES[i], strValue))
             {
-                level.aOffsets[i] = ToFloat(strValue);
+                if (!ToFiniteFloat(OFFSET_NAMES[i], strValue, level.aOffsets[i]))
+                    return false;
                 level.bOffsets = true;
             }
         }
@@ -134,9 +144,12 @@ bool ReadLevelData(const CXmlElement& data, const std::string& strName, bool bCo
                                                       "assorttime"};
         static constexpr float TIME_DEFAULTS[4] = {1.0f, 1.0f, 0.0f, 1.0f};
         for (int i = 0; i < 4; ++i)
-            level.aTimes[i] = GetXmlAttribute(simulation, TIME_NAMES[i], strValue)
-                                  ? ToFloat(strValue)
-                                  : TIME_DEFAULTS[i];
+        {
+            level.aTimes[i] = TIME_DEFAULTS[i];
+            if (GetXmlAttribute(simulation, TIME_NAMES[i], strValue) &&
+                !ToFiniteFloat(TIME_NAMES[i], strValue, level.aTimes[i]))
+                return false;
+        }
     }
     else if (!bContainer)
         return ReportMissingXmlElement("simulation");
@@ -147,9 +160,9 @@ bool ReadLevelData(const CXmlElement& data, const std::string& strName, bool bCo
         static constexpr const char* COLOUR_NAMES[3] = {"red", "green", "blue"};
         for (int i = 0; i < 3; ++i)
         {
-            if (!RequireAttribute(color, COLOUR_NAMES[i], strValue))
+            if (!RequireAttribute(color, COLOUR_NAMES[i], strValue) ||
+                !ToFiniteFloat(COLOUR_NAMES[i], strValue, *aColour[i]))
                 return false;
-            *aColour[i] = ToFloat(strValue);
         }
     }
     else

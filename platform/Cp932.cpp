@@ -314,6 +314,14 @@ std::string DecodeFileText(std::string_view strBytes)
     return Cp932ToUtf8(strBytes);
 }
 
+bool DropByteOrderMark(std::string& str)
+{
+    if (str.compare(0, 3, "\xEF\xBB\xBF") != 0)
+        return false;
+    str.erase(0, 3);
+    return true;
+}
+
 std::string EncodeFileText(std::string_view strUtf8)
 {
     std::string strBytes;

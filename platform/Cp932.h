@@ -50,6 +50,9 @@ std::string Utf8FromFile(std::string_view strBytes);
 // The text of a data file: UTF-8 when it begins with a byte-order mark (the mark is dropped),
 // else CP932.
 std::string DecodeFileText(std::string_view strBytes);
+// Drops a UTF-8 byte-order mark from the front of a file's text or first line, for readers that
+// take the bytes as they stand; true when there was one.
+bool DropByteOrderMark(std::string& str);
 // The bytes of a text file written for other systems: CP932, or UTF-8 after a byte-order mark
 // when the text holds a character that CP932 cannot, so nothing is lost and DecodeFileText
 // reads it back.

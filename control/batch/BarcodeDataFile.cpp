@@ -7,6 +7,7 @@
 #include "platform/Text.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -43,7 +44,7 @@ int CBarcodeDataFile::RequiredFields(const int* pColumns)
 void CBarcodeDataFile::Parse(std::string_view strText, const int* pColumns)
 {
     m_Rows.clear();
-    m_Short.clear();
+    m_Faults.clear();
     std::copy(pColumns, pColumns + COLUMN_COUNT, m_aColumns);
     const int nRequired = RequiredFields(pColumns);
     std::string strBarCode;
@@ -131,8 +132,15 @@ void CBarcodeDataFile::Parse(std::string_view strText, const int* pColumns)
                 row.dCapacity = number();
             }
         }
+        // A number too large for a float or double reads as infinite: a container of that size
+        // would fit nowhere, an amount of it never run out.
+        const bool bFinite = std::isfinite(row.fLength) && std::isfinite(row.fWidth) &&
+                             std::isfinite(row.fHeight) && std::isfinite(row.r) &&
+                             std::isfinite(row.g) && std::isfinite(row.b) &&
+                             std::isfinite(row.dConvertIn) && std::isfinite(row.dConvertOut) &&
+                             std::isfinite(row.dCapacity);
         m_Rows.push_back(std::move(row));
-        m_Short.push_back(bShort);
+        m_Faults.push_back(bShort ? EFind::TOO_SHORT : bFinite ? EFind::FOUND : EFind::NOT_FINITE);
     }
 }
 
@@ -169,7 +177,7 @@ bool CBarcodeDataFile::Refresh(const std::string& strPath, const int* pColumns)
     if (!m_bOpened)
     {
         m_Rows.clear();
-        m_Short.clear();
+        m_Faults.clear();
         // A file that opens but cannot be read whole (too large, failing part way) is a read
         // error; one that does not open (missing, not a file, not readable) is not there.
         m_bReadError = false;
@@ -196,8 +204,8 @@ CBarcodeDataFile::EFind CBarcodeDataFile::Find(std::string_view strBarCode,
     for (std::size_t i = 0; i < m_Rows.size(); ++i)
         if (m_Rows[i].strBarCode == strSought)
         {
-            if (m_Short[i])
-                return EFind::TOO_SHORT;
+            if (m_Faults[i] != EFind::FOUND)
+                return m_Faults[i];
             *ppRow = &m_Rows[i];
             return EFind::FOUND;
         }

@@ -35,13 +35,15 @@ public:
         FOUND,
         NOT_FOUND,
         TOO_SHORT,  // the line of the barcode has too few fields
+        NOT_FINITE, // a number of the line is too large for its value
         NOT_OPENED, // the file could not be opened
     };
 
     // Fields a line needs after its barcode with these column switches.
     static int RequiredFields(const int* pColumns);
     // Splits the file's bytes into rows (the whole file held in memory); lines that are too
-    // short keep their barcode and are marked, so that a look-up of them reports it.
+    // short or hold a number too large keep their barcode and are marked, so that a look-up of
+    // them reports it.
     void Parse(std::string_view strText, const int* pColumns);
     // Reads the file when it is not the one read last or changed since; false when it cannot be
     // opened (the rows are then empty).
@@ -54,7 +56,7 @@ public:
 
 private:
     std::vector<SRow> m_Rows;
-    std::vector<bool> m_Short;
+    std::vector<EFind> m_Faults; // per row: FOUND, TOO_SHORT or NOT_FINITE
     std::string m_strPath;
     std::string m_strNamed, m_strNative; // the name last asked for and its path on this machine
     std::uintmax_t m_nSize = 0;

@@ -11,6 +11,7 @@
 #include "kernel/LogText.h"
 #include "kernel/PathFunctions.h"
 #include "platform/Archive.h"
+#include "platform/Cp932.h"
 #include "platform/DateTimeText.h"
 #include "platform/FileListing.h"
 #include "platform/Messages.h"
@@ -23,6 +24,7 @@
 #include <filesystem>
 #include <memory>
 #include <system_error>
+#include <utility>
 
 #include "platform/Safeguards.h"
 
@@ -201,8 +203,13 @@ void CGLBatchDeviceManager::ReadScheduleRows()
     }
     CFileLineReader reader(file.get());
     std::string strLine;
+    bool bFirst = true;
     while (m_RowList.size() < MAX_ROWS && reader.Read(strLine))
     {
+        // A byte-order mark in front of the text is no part of the first field: kept, it hid
+        // the header's "ID", and the header became a batch.
+        if (std::exchange(bFirst, false))
+            DropByteOrderMark(strLine);
         // A line longer than any schedule row is dropped as any line of other than 9 fields.
         if (strLine.size() > MAX_LINE)
             continue;

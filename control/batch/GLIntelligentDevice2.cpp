@@ -16,6 +16,7 @@
 #include "elements/ElementProperty.h"
 #include "geometry/GLSolids.h"
 #include "geometry/ProgressIndicators.h"
+#include "kernel/DeviceMessage.h"
 #include "kernel/LogText.h"
 #include "kernel/TextFunctions.h"
 #include "platform/Archive.h"
@@ -914,6 +915,14 @@ const CBarcodeDataFile::SRow* CGLIntelligentDevice2::FindBarcodeRow(const std::s
     if (e == CBarcodeDataFile::EFind::TOO_SHORT && m_pDocument != nullptr)
         m_pDocument->TraceEvent(
             " Time Format Error. File " + m_strBarcodeFileName + " Data " + strBarCode, 1, 6, this);
+    if (e == CBarcodeDataFile::EFind::NOT_FINITE)
+    {
+        // Refused as a short line is, and shown: a number too large is no slip of the columns.
+        const std::string strText = LogTextDataFormatError(m_strBarcodeFileName, strBarCode);
+        if (m_pDocument != nullptr)
+            m_pDocument->TraceEvent(strText, 1, 6, this);
+        ReportDeviceMessage(this, 1, 1, "%s", strText.c_str());
+    }
     return e == CBarcodeDataFile::EFind::FOUND ? pRow : nullptr;
 }
 

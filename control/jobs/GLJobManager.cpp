@@ -15,11 +15,15 @@
 #include "elements/ElementRegistryServices.h"
 #include "elements/GL3DSGraphic.h"
 #include "geometry/GLSolids.h"
+#include "kernel/DeviceMessage.h"
+#include "kernel/LogText.h"
 #include "kernel/Message.h"
 #include "workers/GLInstructionListMan.h"
 
 #include <GL/gl.h>
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 #include "platform/Safeguards.h"
 
@@ -408,6 +412,16 @@ void CGLJobManager::RemoveOnce(CWorkerList& list, const CGLElement* pWorker)
 CGLJobManager* CGLJobManager::AsManager(CGLElement* pElement)
 {
     return CachedCast<CGLJobManager>(pElement);
+}
+
+float CGLJobManager::TableTime(double dTime, const std::string& strTable, const std::string& strKey)
+{
+    if (std::fabs(dTime) <= static_cast<double>(std::numeric_limits<float>::max()))
+        return static_cast<float>(dTime);
+    const std::string strText = LogTextDataFormatError(strTable, strKey);
+    TraceText(strText, 1, 6);
+    ReportDeviceMessage(this, 1, 1, "%s", strText.c_str());
+    return 0.0f;
 }
 
 bool CGLJobManager::IsOwnWorker(const CGLElement* pWorker) const

@@ -637,6 +637,10 @@ protected:
     static void RemoveOnce(CWorkerList& list, const CGLElement* pWorker);
     static bool Contains(const CWorkerList& list, const CGLElement* pWorker);
     static CGLJobManager* AsManager(CGLElement* pElement);
+    // A time of a time table in seconds as a float. A time too large for one (a number beyond a
+    // float in the file, or a time per unit times a large count) would hold a worker for good:
+    // it is shown as a format error of the table's row and answers 0 like a row not there.
+    float TableTime(double dTime, const std::string& strTable, const std::string& strKey);
     std::unique_ptr<CMessage> MakeLineFromArgs(const std::string& strKeyword,
                                                std::vector<std::string>& args, bool bFill);
     void GiveJobsToWorker(CGLElement* pWorker, CJobList& list, bool bGroup);

@@ -8,6 +8,7 @@
 #include "instructions/CommandSignatures.h"
 #include "kernel/LogText.h"
 #include "kernel/Message.h"
+#include "platform/Cp932.h"
 #include "platform/DesktopOpen.h"
 #include "platform/Messages.h"
 #include "platform/Paths.h"
@@ -37,7 +38,12 @@ enum class EReadResult
 EReadResult ReadWholeFile(const std::string& strPath, std::string& strText)
 {
     if (qpath::ReadWholeFile(strPath, strText, nullptr, MAX_TEXT_FILE_BYTES))
+    {
+        // A byte-order mark that an editor put in front of the text is no part of its first
+        // command or record: kept, it made the first keyword one that no command has.
+        DropByteOrderMark(strText);
         return EReadResult::ok;
+    }
     // A regular file that cannot be read whole (too large, failing part way) is a read error;
     // anything else (missing, a folder, a pipe, a device) cannot be opened, and is never waited on.
     std::error_code ec;

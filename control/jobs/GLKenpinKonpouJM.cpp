@@ -61,9 +61,8 @@ float CGLKenpinKonpouJM::GetUnpackTime(const std::string& strType, int nCount)
     if (row.size() <= COLUMN_PER_PIECE)
         return 0.0f; // a short row has no time
     const double dTime = qtext::Atof(row[COLUMN_TIME]);
-    if (row[COLUMN_PER_PIECE] == "0")
-        return static_cast<float>(dTime * nCount);
-    return static_cast<float>(dTime);
+    return TableTime(row[COLUMN_PER_PIECE] == "0" ? dTime * nCount : dTime, m_strDataFileName,
+                     strType);
 }
 
 void CGLKenpinKonpouJM::LoadRunData()

@@ -534,9 +534,10 @@ float CGLPickingHojyuuJM::GetJobTime(int nKind, int nColumn, const std::string& 
     if (row.size() <= nFlag)
         return 0.0f; // a short row has no time
     const double dTime = qtext::Atof(row[nFlag - 1]);
-    if (qtext::Atoi(row[nFlag]) == 0)
-        return static_cast<float>(dTime * nCount);
-    return static_cast<float>(dTime);
+    const std::string& strTable = nKind == 1   ? m_strPickingTimeFile
+                                  : nKind == 2 ? m_strKenpinKonpouTimeFile
+                                               : m_strHojyuuTimeFile;
+    return TableTime(qtext::Atoi(row[nFlag]) == 0 ? dTime * nCount : dTime, strTable, strKey);
 }
 
 bool CGLPickingHojyuuJM::GetJobRows(CRowList& rows, const std::string& strKey)

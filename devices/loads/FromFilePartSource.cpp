@@ -154,6 +154,12 @@ int CGLFromFilePartSource::TransferStep(float fDt, int nFlag, CGLElement* pOrigi
             return 0; // the box waits (outside the model) for the next try, as for room
         }
         m_bFileOpen = 1;
+        // A byte-order mark that an editor put in front of the text is no part of the first
+        // barcode.
+        char aMark[3] = {};
+        if (std::fread(aMark, 1, 3, m_pFile) != 3 || aMark[0] != '\xEF' || aMark[1] != '\xBB' ||
+            aMark[2] != '\xBF')
+            std::rewind(m_pFile);
     }
 
     // A barcode is the first 255 characters of its line; the rest of a longer line is passed

@@ -11,12 +11,17 @@
 #include "elements/ElementUnits.h"
 #include "elements/TypeDefaults.h"
 #include "instructions/CommandSignatures.h"
+#include "kernel/DeviceMessage.h"
 #include "kernel/LogText.h"
 #include "kernel/TextFunctions.h"
 #include "kernel/TimeFunctions.h"
 #include "platform/Archive.h"
 #include "platform/Messages.h"
 #include "platform/Text.h"
+
+#include <array>
+#include <cmath>
+#include <cstddef>
 
 #include "platform/Safeguards.h"
 
@@ -267,19 +272,26 @@ void CGLOriconSourceBlender::ApplyBarcodeRow(CGLElement* pContainer, const std::
         TraceFormatError(strBarcode);
         return;
     }
-    std::size_t n = 0;
-    auto next = [&]() -> const std::string& { return c[n++]; };
-    const float fLength = static_cast<float>(qtext::Atof(next()));
-    const float fWidth = static_cast<float>(qtext::Atof(next()));
-    const float fHeight = static_cast<float>(qtext::Atof(next()));
-    pContainer->SetSize(fLength, fWidth, fHeight);
-    if (m_bColorColumn)
+    std::array<float, 6> aValues{};
+    const std::size_t nValues = m_bColorColumn ? 6 : 3;
+    for (std::size_t i = 0; i < nValues; ++i)
     {
-        const float r = static_cast<float>(qtext::Atof(next()));
-        const float g = static_cast<float>(qtext::Atof(next()));
-        const float b = static_cast<float>(qtext::Atof(next()));
-        pContainer->SetColor1(r, g, b);
+        aValues[i] = static_cast<float>(qtext::Atof(c[i]));
+        // A number too large for a float reads as infinite: a container of that size would fit
+        // nowhere and hold the blender for good. Nothing of the line is applied.
+        if (!std::isfinite(aValues[i]))
+        {
+            TraceFormatError(strBarcode);
+            ReportDeviceMessage(this, 1, 1, "%s",
+                                LogTextDataFormatError(m_strBarcodeFileName, c[i]).c_str());
+            return;
+        }
     }
+    std::size_t n = nValues;
+    auto next = [&]() -> const std::string& { return c[n++]; };
+    pContainer->SetSize(aValues[0], aValues[1], aValues[2]);
+    if (m_bColorColumn)
+        pContainer->SetColor1(aValues[3], aValues[4], aValues[5]);
     if (m_bFormColumn)
     {
         pContainer->SetForm(qtext::Atoi(next()));

@@ -16,6 +16,13 @@
 
 #include "platform/Safeguards.h"
 
+namespace
+{
+// A pallet carries some dozens of boxes: a row that asks for more than this many is no count of
+// a pallet, and making its boxes would fill the memory.
+constexpr int kMaxRowLoadBoxes = 10000;
+} // namespace
+
 // ---- The step ----
 
 int CGLPalletSource::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
@@ -273,6 +280,12 @@ EGenerationRow CGLPalletSource::ReadNextGenerationRecord()
     case EGenerationRow::Taken:
         break;
     }
+    const int nLoadCount = m_bFormatLoadCount ? qtext::Atoi(f[6]) : 0;
+    if (nLoadCount > kMaxRowLoadBoxes)
+    {
+        ReportRecordError(this, m_strGenerationFileName, TakenGenerationRow());
+        return EGenerationRow::FormatError;
+    }
     m_nRecordBank = qtext::Atoi(f[0]);
     m_nRecordBay = qtext::Atoi(f[1]);
     m_nRecordLevel = qtext::Atoi(f[2]);
@@ -281,7 +294,7 @@ EGenerationRow CGLPalletSource::ReadNextGenerationRecord()
     if (m_bFormatDestination)
         m_strRecordDestination = f[5];
     if (m_bFormatLoadCount)
-        m_nRecordLoadCount = qtext::Atoi(f[6]);
+        m_nRecordLoadCount = nLoadCount;
     if (m_bFormatLoadBarcode)
         m_strRecordLoadBarcode = f[7];
     m_bRecordValid = 1;

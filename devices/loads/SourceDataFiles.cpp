@@ -2,6 +2,7 @@
 
 #include "elements/ElementDocServices.h"
 #include "elements/GLElement.h"
+#include "kernel/DeviceMessage.h"
 #include "kernel/LogText.h"
 #include "kernel/RunContext.h"
 #include "kernel/TextFunctions.h"
@@ -12,6 +13,9 @@
 #include "platform/Text.h"
 #include "platform/TextLine.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <sstream>
@@ -110,14 +114,29 @@ bool LookUpBarcodeRow(CGLElement* pSource, const std::vector<std::string>& rows,
                                                  pSource);
             return false;
         }
-        fLength = static_cast<float>(qtext::Atof(f[1]));
-        fHeight = static_cast<float>(qtext::Atof(f[2]));
-        fWidth = static_cast<float>(qtext::Atof(f[3]));
+        std::array<float, 6> aValues{};
+        const std::size_t nValues = bRGB ? 6 : 3;
+        for (std::size_t i = 0; i < nValues; ++i)
+            aValues[i] = static_cast<float>(qtext::Atof(f[i + 1]));
+        // A number too large for a float reads as infinite: a load of that size fits nowhere and
+        // would hold its source for good. The row is a format error, and the load keeps its size.
+        if (!std::all_of(aValues.begin(), aValues.begin() + static_cast<std::ptrdiff_t>(nValues),
+                         [](float f) { return std::isfinite(f); }))
+        {
+            if (pSource->m_pDocument != nullptr)
+                pSource->m_pDocument->TraceEvent(LogTextDataFormatError(strFileName, strLine), 1, 6,
+                                                 pSource);
+            ReportDeviceMessage(pSource, 1, 1, "%s", LoadResourceString(12106).c_str());
+            return false;
+        }
+        fLength = aValues[0];
+        fHeight = aValues[1];
+        fWidth = aValues[2];
         if (bRGB)
         {
-            r = static_cast<float>(qtext::Atof(f[4]));
-            g = static_cast<float>(qtext::Atof(f[5]));
-            b = static_cast<float>(qtext::Atof(f[6]));
+            r = aValues[3];
+            g = aValues[4];
+            b = aValues[5];
         }
         return true;
     }

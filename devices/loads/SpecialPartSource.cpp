@@ -19,6 +19,7 @@
 #include "elements/TypeDefaults.h"
 #include "geometry/GLSolids.h"
 #include "kernel/DeviceMessage.h"
+#include "kernel/LogText.h"
 #include "kernel/PathFunctions.h"
 #include "kernel/TextFunctions.h"
 #include "platform/Archive.h"
@@ -29,6 +30,7 @@
 #include <GL/gl.h>
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <limits>
@@ -365,6 +367,18 @@ void CGLSpecialPartSource::ParseTruckLine(const std::string& strTitle, const std
     const float fInnerWidth = static_cast<float>(LeadingNumber(f[14]) * 0.001);
     const float fInnerHeight = static_cast<float>(LeadingNumber(f[15]) * 0.001);
     const int nInnerPieces = LeadingInt(f[16]);
+    // A size too large for a float reads as infinite: such a carton fits on no next device and
+    // would hold the source for good. The line is kept out, and the lines after it are read.
+    for (const float fSize : {fLength, fWidth, fHeight, fInnerLength, fInnerWidth, fInnerHeight})
+    {
+        if (!std::isfinite(fSize))
+        {
+            const std::string strText = LogTextDataFormatError(m_strCurrentDataFile, strLine);
+            m_pDocument->TraceEvent(strText, 1, 6, this);
+            ReportDeviceMessage(this, 1, 1, "%s", strText.c_str());
+            return;
+        }
+    }
     // Read as wide numbers: a field past the int range neither overflows nor wraps.
     long long nRemaining =
         static_cast<long long>(std::clamp(LeadingNumber(f[17]), double{INT_MIN}, double{INT_MAX}));

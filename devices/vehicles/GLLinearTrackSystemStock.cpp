@@ -13,6 +13,7 @@
 #include "elements/ElementUnits.h"
 #include "elements/NamedConnections.h"
 #include "kernel/LogText.h"
+#include "platform/Cp932.h"
 #include "platform/Paths.h"
 #include "platform/Text.h"
 
@@ -78,6 +79,7 @@ int CGLLinearTrackSystem::ReadStockFile(const std::string& strPath)
         return 0;
     }
     ClearRacks(1);
+    DropByteOrderMark(strBytes); // an editor's mark is no part of the first item code
     ReadStockText(strBytes);
     return 1;
 }

@@ -106,6 +106,13 @@ TEST(CGLBatchDeviceManager, ReadsNineFieldRowsNormalisesTheirDatesAndWritesNumbe
     ASSERT_EQ(manager.GetRows().size(), 1u);
     EXPECT_EQ(manager.GetRowTexts()[0][0], "L2");
 
+    // A file saved with a byte-order mark in front still has its header dropped.
+    std::ofstream(file, std::ios::binary) << "\xEF\xBB\xBFID,DEVICE,X,START,END,A,B,C,D\r\n"
+                                             "M1,IP2_1,x,00/01/01 00:00,00/01/01 01:00,a,b,c,d\r\n";
+    manager.ReadScheduleFile();
+    ASSERT_EQ(manager.GetRows().size(), 1u);
+    EXPECT_EQ(manager.GetRowTexts()[0][0], "M1");
+
     // A missing file leaves no rows.
     manager.SetDataFileName((folder / "missing.csv").string());
     manager.ReadScheduleFile();

@@ -57,6 +57,7 @@ TEST(CBatchFileReader, SplitsLinesIntoFields)
         {"\"x\",y", {"x", "y"}},
         {"\"x,y\"", {"\"x", "y\""}},
         {"\"", {""}},
+        {"\xEF\xBB\xBFkey,b", {"key", "b"}}, // a byte-order mark in front of the file
     };
     for (const auto& c : aCases)
     {

@@ -135,6 +135,40 @@ TEST(PickingManagerCommands, PickingTimesByCodeAndByList)
         EXPECT_EQ(Time(job, c.pszLine), c.pszTime) << c.pszLine;
 }
 
+// A time too large for a float, as the file holds it or as a time per piece times the count,
+// would hold the worker for good: it is shown as a format error of the table and answers 0.
+TEST(PickingManagerCommands, ATimeBeyondAFloatIsShownAndAnswersNothing)
+{
+    SPickingJob job;
+    CGLPickingHojyuuJM* pPicking =
+        job.AddPickingManager("PH", {{"1", "1e400", "1"}, {"2", "3e38", "0"}, {"3", "2", "0"}});
+    auto* pKenpin = job.Add<CGLKenpinKonpouJM>("KJ");
+    pKenpin->InitializeElement();
+    CBatchFileReader& table = pKenpin->GetUnpackTimeTable();
+    table.AddRow({"T1", "", "", "1e39", "1"});
+    table.GroupRows(0);
+    const struct
+    {
+        const char* pszLine;
+        std::string strShown; // the file and key the message names
+    } aCases[] = {
+        {"QUERY_JOB_TIME_BY_KUBUN, PH, 1, 1, 1, 3, @t",
+         pPicking->GetPickingTimeFile() + "] Data [1]"},
+        {"QUERY_JOB_TIME_BY_KUBUN, PH, 1, 1, 2, 3, @t",
+         pPicking->GetPickingTimeFile() + "] Data [2]"},
+        {"QUERY_JOB_TIME_FOR_UNPACK, KJ, T1, 3, @t", std::string("KenpinKonpou.dat] Data [T1]")},
+    };
+    for (const auto& c : aCases)
+    {
+        job.messages.Clear();
+        EXPECT_EQ(Time(job, c.pszLine), "0.000000") << c.pszLine;
+        EXPECT_TRUE(job.messages.Contains(" Data Format Error. File [" + c.strShown)) << c.pszLine;
+    }
+    job.messages.Clear();
+    EXPECT_EQ(Time(job, "QUERY_JOB_TIME_BY_KUBUN, PH, 1, 1, 3, 3, @t"), "6.000000");
+    EXPECT_EQ(job.messages.GetCount(), 0u);
+}
+
 // The cartons a worker carries: the one in its second hand keeps its code as written, the
 // others are keyed by the code's value in two digits; loads that are no cartons are skipped.
 TEST(PickingManagerCommands, CartonsOfTheWorkerAddTheirTimes)

@@ -129,6 +129,30 @@ TEST(OrderFileReader, BadStyleDropsOnlyItsOwnList)
     EXPECT_EQ(pSection->FindOrder("Third", 0)->m_nStyle, 2);
 }
 
+// A timer count too large for a float would make a timer that never runs out: its line is bad,
+// with the attribute's message, and only its own list is dropped.
+TEST(OrderFileReader, ATimerCountBeyondAFloatDropsItsList)
+{
+    CScopedMessageRecorder rec;
+    COrderFileDB db;
+    const std::string strPath = WriteTemp(
+        "<?xml version=\"1.0\"?>\n<KLUV-VemtoMind-OrderFile><GeneralInfo Version=\"1.0\"/>"
+        "<OrderFileInfo ID=\"T\" Purpose=\"Initialize\"/><InitializeSection>"
+        "<OrderInfo OrderMasterDevice=\"Manager\"/>"
+        "<OrderList ID=\"First\"><Order ProductID=\"a\" TimerCount=\"5\"/></OrderList>"
+        "<OrderList ID=\"Broken\"><Order ProductID=\"b\" TimerCount=\"1e39\"/></OrderList>"
+        "</InitializeSection></KLUV-VemtoMind-OrderFile>");
+    ASSERT_TRUE(db.ReadOrderFile(strPath));
+    EXPECT_EQ(RecordedTexts(rec), std::vector<std::string>{ResourceMessage(589, "TimerCount")});
+    const COrderSection* pSection =
+        FirstSection(*db.FindOrderInfo(strPath), COrderInfo::Initialize);
+    ASSERT_NE(pSection, nullptr);
+    EXPECT_EQ(pSection->m_ListIDs, (std::vector<std::string>{"First"}));
+    float fTimer = 0.0f;
+    ASSERT_TRUE(pSection->FindOrder("First", 0)->GetTimerCount(fTimer));
+    EXPECT_FLOAT_EQ(fTimer, 5.0f);
+}
+
 TEST(OrderFileReader, FailureRows)
 {
     const std::string strHead = "<?xml version=\"1.0\"?>\n";

@@ -193,6 +193,26 @@ TEST(ProductMaster, FailureRows)
         {"colour without blue",
          file("<data style=\"bara\">" + strSize + strSim + "<color red=\"1\" green=\"1\"/></data>"),
          {ResourceMessage(589, "blue"), s572, s573}},
+        // numbers too large for a float: no size, time or colour a load could have
+        {"length beyond a float",
+         file("<data style=\"bara\"><size length=\"1e39\" width=\"1\" height=\"1\"/>" + strSim +
+              "</data>"),
+         {ResourceMessage(589, "length"), s572, s573}},
+        {"pick time beyond a float",
+         file("<data style=\"bara\">" + strSize + "<simulation picktime=\"1e400\"/></data>"),
+         {ResourceMessage(589, "picktime"), s572, s573}},
+        {"volume beyond a float",
+         file("<data style=\"bara\">" + strSize + "<volume amount=\"-1e39\"/>" + strSim +
+              "</data>"),
+         {ResourceMessage(589, "amount"), s572, s573}},
+        {"offset beyond a float",
+         file("<data style=\"bara\">" + strSize +
+              "<form id=\"1\" param1=\"0\" offset_sx=\"1e40\"/>" + strSim + "</data>"),
+         {ResourceMessage(589, "offset_sx"), s572, s573}},
+        {"colour beyond a float",
+         file("<data style=\"bara\">" + strSize + strSim +
+              "<color red=\"1\" green=\"1e999\" blue=\"1\"/></data>"),
+         {ResourceMessage(589, "green"), s572, s573}},
         {"not XML",
          "<ProductMasterList>",
          {"XML Read Error!\n\nFileName: master.xml\nLine: 1", s573}},

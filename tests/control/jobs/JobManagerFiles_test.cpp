@@ -76,6 +76,11 @@ TEST(CGLJobManagerFiles, IncludesReadInPlaceAndACycleFailsKeepingEarlierLines)
          {}},
         {"no line end", {{"A.dat", "WAIT,1\r\nWAIT,23"}}, true, {"WAIT,1", "WAIT,23"}},
         {"empty first field", {{"A.dat", "WAIT,1\r\n ,WAIT,2\r\nWAIT,3\r\n"}}, false, {"WAIT,1"}},
+        {"byte-order marks",
+         {{"A.dat", "\xEF\xBB\xBFWAIT,1\r\nINCLUDE,B.dat\r\n"},
+          {"B.dat", "\xEF\xBB\xBFWAIT,2\r\n"}},
+         true,
+         {"WAIT,1", "WAIT,2"}},
     };
     for (const auto& c : aCases)
     {

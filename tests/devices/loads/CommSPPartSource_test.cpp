@@ -158,7 +158,14 @@ TEST(CGLCommSPPartSource, MalformedFramesAreReportedAndMakeNoCarton)
                            SCase{std::string{2, 'A', '1', '2', 3}, 2},
                            SCase{std::string{2, 'b', '3', '1', '1', 3}, 0},
                            // a measured height below zero
-                           SCase{ProductRecord("PRD", "002", '1', "05000300-250"), 2}})
+                           SCase{ProductRecord("PRD", "002", '1', "05000300-250"), 2},
+                           // case counts that are no number of cases, measured or not
+                           SCase{ProductRecord("PRD", "0X2", '1', "050003000250"), 2},
+                           SCase{ProductRecord("PRD", "000", '1', "050003000250"), 2},
+                           SCase{ProductRecord("PRD", "   ", '1', "050003000250"), 2},
+                           SCase{ProductRecord("UNKNOWN", "abc", '0', "            "), 2},
+                           // a measured length that is not a number
+                           SCase{ProductRecord("PRD", "002", '1', "05a003000250"), 2}})
     {
         SCommSource s;
         s.host.Send(c.strBytes);
@@ -413,11 +420,10 @@ TEST(CGLCommSPPartSource, KnownUnmeasuredProductsComeFromTheMasterPackedInner)
     for (CProductMaster::CLevel& level : pProduct->m_Levels)
         level.m_nPieces = 1;
     s.Master().m_Products.SetAt("KNOWN", pProduct);
-    s.host.Send(ProductRecord("KNOWN", "002", '0', "            ") +
-                ProductRecord("PRD", "000", '1', "050003000250"));
+    s.host.Send(ProductRecord("KNOWN", "002", '0', "            "));
     s.Step();
     const auto& queue = s.pSource->GetCartonQueue();
-    ASSERT_EQ(queue.size(), 2u); // the measured record of count 000 gives none
+    ASSERT_EQ(queue.size(), 2u);
     for (CGLBoxOfCarton* p : queue)
     {
         EXPECT_EQ(p->GetProductCode(), "KNOWN");

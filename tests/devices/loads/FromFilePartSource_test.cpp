@@ -80,6 +80,19 @@ TEST(CGLFromFilePartSource, EveryLineGivesOneBoxInFileOrder)
     EXPECT_EQ(rig.doc.FindElement(pWaiting->GetName()), nullptr);
 }
 
+// A file saved with a byte-order mark in front gives its first barcode without it; a file that
+// merely begins with some of those bytes keeps them.
+TEST(CGLFromFilePartSource, AByteOrderMarkIsNoPartOfTheFirstBarcode)
+{
+    SSourceRig rig("\xEF\xBB\xBF"
+                   "A001\r\nB002\n");
+    rig.Steps(6);
+    EXPECT_EQ(rig.Barcodes(), (std::vector<std::string>{"A001", "B002"}));
+    SSourceRig rigShort("\xEF\xBB");
+    rigShort.Steps(3);
+    EXPECT_EQ(rigShort.Barcodes(), (std::vector<std::string>{"\xEF\xBB"}));
+}
+
 TEST(CGLFromFilePartSource, ABarcodeIsTheFirst255CharactersOfItsLine)
 {
     // A line of exactly 255 characters keeps them all (its line end gives no extra box); a

@@ -174,6 +174,9 @@ TEST_F(BlenderRun, BarcodeFileLinesSetTheLookAndTheHoldTime)
         {"//BC1, 0.5, 0.4, 0.3, 00:00:10\n", 0.3f, 0.3f, 0.2f, 1.0f},
         {"BC1, 0.5, 0.4\n", 0.3f, 0.3f, 0.2f, 1.0f},             // too few columns
         {"BC1, 0.5, , 0.3, 00:00:10\n", 0.3f, 0.3f, 0.2f, 1.0f}, // columns end at an empty one
+        // a size beyond a float: nothing of the line is applied
+        {"BC1, 1e400, 0.4, 0.3, 00:00:10\n", 0.3f, 0.3f, 0.2f, 1.0f},
+        {"BC1, 0.5, 0.4, -1e39, 00:00:10\n", 0.3f, 0.3f, 0.2f, 1.0f},
     };
     m_pBlender->SetBarcodeFileEnabled(1);
     for (const auto& c : aCases)

@@ -255,6 +255,32 @@ TEST_F(PalletSourceRun, BadRowWhileSteppingRaisesDeviceErrorAndIsSkipped)
     EXPECT_EQ(pNext->m_WorkList.front()->GetBarCode(), "P2");
 }
 
+// A row asking for more boxes than any pallet carries would fill the memory with them: it is
+// refused as a bad row, with the device error, and the row after it makes its pallet.
+TEST_F(PalletSourceRun, ARowOfMoreLoadBoxesThanAPalletCarriesIsRefused)
+{
+    CQoremuDoc doc;
+    CRoomElement* pNext = nullptr;
+    CGLPalletSource* pSource = Line(doc, 1.0, &pNext);
+    pSource->SetGenerationFile(1);
+    pSource->SetGenerationFormatGenerationTime(0);
+    pSource->SetGenerationFormatLoadBarCode(0);
+    const std::string strPath =
+        m_folder.Write("G.dat", "1,1,1,P1,D,2000000000\r\n1,1,1,P2,D,10000\r\n");
+    pSource->SetGenerationFileName(strPath);
+    m_messages.Clear();
+    doc.SimulationStep();
+    EXPECT_TRUE(pNext->m_WorkList.empty());
+    EXPECT_TRUE(m_messages.Contains("文件格式不一样。"));
+    EXPECT_FALSE(doc.IsRunning());
+    doc.StartSimulation();
+    doc.SimulationStep();
+    doc.SimulationStep();
+    ASSERT_EQ(pNext->m_WorkList.size(), 1u);
+    EXPECT_EQ(pNext->m_WorkList.front()->GetBarCode(), "P2");
+    EXPECT_EQ(pNext->m_WorkList.front()->m_WorkList.size(), 10000u);
+}
+
 TEST_F(PalletSourceRun, RefusedPalletStaysPendingWithItsRowAndCountsOnlyWhenAccepted)
 {
     CQoremuDoc doc;

@@ -5,6 +5,7 @@
 #include "tests/devices/loads/LoadsTestUtil.h"
 
 #include <algorithm>
+#include <cmath>
 #include <gtest/gtest.h>
 #include <string>
 #include <utility>
@@ -444,4 +445,48 @@ TEST_F(SourceFiles, ARowDueBeforeTheRunStartIsMadeAtOnce)
         m_doc.SimulationStep();
     ASSERT_EQ(m_pSink->m_WorkList.size(), 2u);
     EXPECT_EQ(m_pSink->m_WorkList[1]->GetBarCode(), "LATER");
+}
+
+// A size or colour too large for a float would make a load that fits nowhere; the row is refused
+// as a format error, the load keeps the source's size, and the rows after it still apply.
+TEST_F(SourceFiles, ABarcodeRowWithANumberBeyondAFloatIsRefusedAndTheLoadKeepsItsSize)
+{
+    for (const char* pszRow :
+         {"B1,1e400,0.3,0.5,1,0,0", "B1,0.4,0.3,1e39,1,0,0", "B1,0.4,0.3,0.5,1,-1e300,0"})
+    {
+        SCOPED_TRACE(pszRow);
+        CTracingDoc doc;
+        PrepareRun(doc, 1.0, 1.0);
+        auto* pSource = AddTo<CGLPartSource>(doc, "PART_SOURCE_");
+        auto* pSink = AddTo<CGLPartSink>(doc, "PART_SINK_", 3.0f);
+        pSink->SetInterval(100000.0f);
+        pSource->SetNextDevice(pSink);
+        pSource->SetGenerationFile(1);
+        pSource->SetGenerationFileName(m_folder.Write("g.dat", "B1,08:00:01,D1\nB2,08:00:01,D2\n"));
+        pSource->SetBarcodeFile(1);
+        pSource->SetBarcodeFormatRGB(1);
+        const std::string strPath =
+            m_folder.Write("Barcode.dat", std::string(pszRow) + "\nB2,0.6,0.2,0.7,0,1,0\n");
+        pSource->SetBarcodeFileName(strPath);
+        m_messages.Clear();
+        for (int i = 0; i < 3 && pSink->m_WorkList.empty(); ++i)
+            doc.SimulationStep();
+        ASSERT_EQ(pSink->m_WorkList.size(), 1u);
+        CGLElement* p = pSink->m_WorkList[0];
+        EXPECT_EQ(p->GetBarCode(), "B1");
+        EXPECT_FLOAT_EQ(p->m_fLength, pSource->GetBoxLength());
+        EXPECT_FLOAT_EQ(p->m_fWidth, pSource->GetBoxWidth());
+        EXPECT_TRUE(std::isfinite(p->GetColor1G()));
+        EXPECT_TRUE(m_messages.Contains("文件格式不一样。"));
+        EXPECT_NE(std::find(doc.m_Trace.begin(), doc.m_Trace.end(),
+                            std::make_pair(6, " Data Format Error. File [" + strPath + "] Data [" +
+                                                  pszRow + "]")),
+                  doc.m_Trace.end());
+        // The run goes on from where the message stopped it.
+        doc.StartSimulation();
+        for (int i = 0; i < 3 && pSink->m_WorkList.size() < 2; ++i)
+            doc.SimulationStep();
+        ASSERT_EQ(pSink->m_WorkList.size(), 2u);
+        EXPECT_FLOAT_EQ(pSink->m_WorkList[1]->m_fWidth, 0.7f);
+    }
 }

@@ -243,6 +243,38 @@ TEST(CGLSpecialPartSource, TruckFileAppendsItsLinesAndAMissingFileEmptiesTheQueu
     EXPECT_EQ(messages.GetMessages()[0].m_strText, "不存在卡车信息文件。\n");
 }
 
+// A size too large for a float would make a carton that no next device has room for, and the
+// source would stand with it for good: the line is refused with the format error, and the lines
+// around it make their cartons and are handed over.
+TEST(CGLSpecialPartSource, ATruckLineWithASizeBeyondAFloatIsRefusedAndTheOthersAreHandedOver)
+{
+    const std::string strOuter = "K,AB-1-2-3,P1,2,3,P2,4,5," + std::string(45, '9') +
+                                 ",200,100,2,100,80,40,6,30,2,X,1,7,BIG";
+    const std::string strInner = "K,AB-1-2-3,P1,2,3,P2,4,5,300,200,100,2,100,80,-" +
+                                 std::string(45, '9') + ",6,30,2,X,1,7,BIG";
+    for (const std::string& strBad : {strOuter, strInner})
+    {
+        SCOPED_TRACE(strBad);
+        CTempFolder folder;
+        const std::string strPath =
+            folder.Write("truck.txt", TruckLine("1", "A") + "\r\n" + strBad + "\r\n" +
+                                          TruckLine("1", "B") + "\r\n");
+        SSource s;
+        CScopedMessageRecorder messages;
+        s.pNext->m_fRoom = 10.0f;
+        EXPECT_TRUE(s.pSource->ReadTruckFile(strPath));
+        EXPECT_TRUE(
+            messages.Contains(" Data Format Error. File [" + strPath + "] Data [" + strBad + "]"));
+        s.doc.StartSimulation(); // the message stopped the run; the user goes on
+        for (int i = 0; i < 4; ++i)
+            s.doc.SimulationStep();
+        ASSERT_EQ(s.pNext->m_WorkList.size(), 2u);
+        EXPECT_EQ(s.pNext->m_WorkList[0]->GetBarCode(), "A");
+        EXPECT_EQ(s.pNext->m_WorkList[1]->GetBarCode(), "B");
+        EXPECT_TRUE(s.pSource->GetCartonQueue().empty());
+    }
+}
+
 TEST(CGLSpecialPartSource, HandsOverOneCartonPerSubStepWhenItsLengthIsBelowTheRoom)
 {
     SSource s;

@@ -1120,7 +1120,9 @@ TEST_F(LinearTrackSystemTest, StockFileLinesAndCellsAddressedByGlobalBank)
     {
         std::FILE* f = std::fopen(strPath.c_str(), "wb");
         ASSERT_NE(f, nullptr);
-        std::fputs("A\t0\t1\t2\t3\r\nA\n\nA\t-1\nA\t2\t1\t1\t1\nA\t4\t1\t1\t1\nB\t0\t1\t1\t3\n"
+        // Saved by an editor that puts a byte-order mark in front.
+        std::fputs("\xEF\xBB\xBF"
+                   "A\t2\t1\t1\t1\r\nA\t0\t1\t2\t3\r\nA\n\nA\t-1\nA\t4\t1\t1\t1\nB\t0\t1\t1\t3\n"
                    "C\t2\t1\t1\t2",
                    f);
         std::fclose(f);

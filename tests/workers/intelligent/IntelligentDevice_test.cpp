@@ -1442,39 +1442,60 @@ TEST(CGLIntelligentDevice2, ASwitchBetweenOutletsFeedsOnlyTheSelectedOne)
     EXPECT_NEAR(b->m_dWaitingOut, 2.0, 1e-9);
 }
 
+namespace
+{
+// A flow device that looks its barcodes up in strFile, configured with the factors 3 in and 2
+// out, between a source and an outlet; Take hands it a carton of two pieces of P1.
+struct SBarcodeFileDevice
+{
+    explicit SBarcodeFileDevice(const std::string& strFile)
+    {
+        RegisterAllClasses();
+        d->m_pDocument = &doc;
+        d->m_strBarcodeFileName = strFile;
+        d->m_bUseBarcodeFile = 1;
+        d->SetPropConvertIn(3.0);
+        d->SetPropConvertOut(2.0);
+        d->SetBarCode("P1");
+        d->ResetForRun();
+        Link(&source, d.get());
+        Link(d.get(), &out);
+        carton.SetQuantity(2);
+        carton.m_strBarCode = "P1";
+    }
+    // The model owns what the device made; the stand-in does not.
+    ~SBarcodeFileDevice() { DeleteMadeContainers(doc); }
+    int Take()
+    {
+        carton.SetParentLink(&source);
+        return d->AddBox(&carton);
+    }
+
+    CTestDocServices doc;
+    std::unique_ptr<D> d = Device("D", D::TYPE_FLOW, 10.0);
+    CTaker source{"SRC"}, out{"OUT"};
+    CGLBoxOfCarton carton;
+};
+} // namespace
+
 // A barcode file that is not there: the device says so with the file's name, takes the
 // configured factors and packs with its own container settings. It says so once a run, not at
 // every load and container that looks the barcode up.
 TEST(CGLIntelligentDevice2, AMissingBarcodeFileIsTracedWithItsNameAndTheConfiguredValuesServe)
 {
-    RegisterAllClasses();
-    CTestDocServices doc;
-    auto d = Device("D", D::TYPE_FLOW, 10.0);
-    d->m_pDocument = &doc;
     const std::string strMissing =
         (std::filesystem::temp_directory_path() /
          ("qoremu_ipd_missing_" + std::to_string(::getpid())) / "codes.dat")
             .string();
-    d->m_strBarcodeFileName = strMissing;
-    d->m_bUseBarcodeFile = 1;
-    d->SetPropConvertIn(3.0);
-    d->SetPropConvertOut(2.0);
-    d->ResetForRun();
-    CTaker source("SRC"), out("OUT");
-    Link(&source, d.get());
-    Link(d.get(), &out);
-    CGLBoxOfCarton carton;
-    carton.SetQuantity(2);
-    carton.m_strBarCode = "P1";
-    carton.SetParentLink(&source);
-    ASSERT_EQ(d->AddBox(&carton), 1);
-    EXPECT_DOUBLE_EQ(d->GetInWork(), 6.0); // 2 pieces at the configured 3
-    d->TransferStep(1.0f, 0, nullptr);
-    ASSERT_EQ(out.m_WorkList.size(), 3u);
-    EXPECT_FLOAT_EQ(out.m_WorkList[0]->m_fLength, 0.3f);
-    EXPECT_EQ(D::CountLoadPieces(out.m_WorkList[0]), 2);
+    SBarcodeFileDevice s(strMissing);
+    ASSERT_EQ(s.Take(), 1);
+    EXPECT_DOUBLE_EQ(s.d->GetInWork(), 6.0); // 2 pieces at the configured 3
+    s.d->TransferStep(1.0f, 0, nullptr);
+    ASSERT_EQ(s.out.m_WorkList.size(), 3u);
+    EXPECT_FLOAT_EQ(s.out.m_WorkList[0]->m_fLength, 0.3f);
+    EXPECT_EQ(D::CountLoadPieces(s.out.m_WorkList[0]), 2);
     std::vector<CTestDocServices::STrace> said;
-    for (const auto& t : doc.m_Trace)
+    for (const auto& t : s.doc.m_Trace)
         if (t.m_strText.find("codes.dat") != std::string::npos)
             said.push_back(t);
     ASSERT_EQ(said.size(), 1u);
@@ -1482,15 +1503,36 @@ TEST(CGLIntelligentDevice2, AMissingBarcodeFileIsTracedWithItsNameAndTheConfigur
     EXPECT_EQ(said[0].m_nSeverity, 1);
     EXPECT_EQ(said[0].m_nKind, 5);
     // The next run says it again.
-    d->ResetForRun();
-    carton.SetParentLink(&source);
-    ASSERT_EQ(d->AddBox(&carton), 1);
+    s.d->ResetForRun();
+    ASSERT_EQ(s.Take(), 1);
     std::size_t nSaid = 0;
-    for (const auto& t : doc.m_Trace)
+    for (const auto& t : s.doc.m_Trace)
         nSaid += t.m_strText == strMissing + " is not specified." ? 1 : 0;
     EXPECT_EQ(nSaid, 2u);
-    // The model owns what the device made; the stand-in does not.
-    DeleteMadeContainers(doc);
+}
+
+// A number too large for its value would make a container that fits nowhere or an amount that
+// never runs out: the line is refused with the format error shown, and the configured values
+// and the device's own container size serve.
+TEST(CGLIntelligentDevice2, ABarcodeLineWithANumberBeyondItsRangeIsRefusedAndShown)
+{
+    const std::filesystem::path dir = qpath::CreateTempFolder("qoremu_ipd_range_");
+    for (const char* pszLine : {"P1,1e39,0.4,0.4,1,0,0,0,DEST1,8,2,2.5,10",
+                                "P1,0.4,0.4,0.4,1,0,0,0,DEST1,8,1e400,2.5,10"})
+    {
+        SCOPED_TRACE(pszLine);
+        const std::string strFile = (dir / "codes.dat").string();
+        std::ofstream(strFile, std::ios::binary) << pszLine << "\n";
+        CScopedMessageRecorder messages;
+        SBarcodeFileDevice s(strFile);
+        ASSERT_EQ(s.Take(), 1);
+        EXPECT_DOUBLE_EQ(s.d->GetInWork(), 6.0); // 2 pieces at the configured 3
+        s.d->TransferStep(1.0f, 0, nullptr);
+        ASSERT_EQ(s.out.m_WorkList.size(), 3u);
+        EXPECT_FLOAT_EQ(s.out.m_WorkList[0]->m_fLength, 0.3f);
+        EXPECT_TRUE(messages.Contains(" Data Format Error. File [" + strFile + "] Data [P1]"));
+    }
+    std::filesystem::remove_all(dir);
 }
 
 // The barcode file is written as the system writes its data files, in CP932, or in UTF-8 after a
