@@ -56,6 +56,7 @@
 #include <arpa/inet.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <initializer_list>
 #include <netinet/in.h>
@@ -2404,4 +2405,59 @@ TEST_F(ShownEmptyProgram, TheStereoCommandShowsEachEyeOnItsOwnRowsAndF5TurnsItOf
     const auto again = RowDifferences(pView->grabFramebuffer());
     EXPECT_LT(again.first, 5 * again.second / 4);
     EXPECT_EQ(recorder.GetCount(), 0u);
+}
+
+// A command its state disables does nothing when it is sent through the frame all the same (by a
+// key, or by a program), as its greyed menu item or button cannot be chosen: undo and redo with
+// nothing to give back keep the selection, the server's stop while it stands and its start while
+// it runs leave it as it is, the smoothing switch in a running model stays as the user left it.
+TEST_F(ShownEmptyProgram, ACommandItsStateDisablesDoesNothingThroughTheFrame)
+{
+    CQoremuDoc* pDoc = pFrame->GetActiveDocument();
+    ASSERT_NE(pDoc, nullptr);
+    CModelGLWidget* pView = pFrame->GetActiveView();
+    ASSERT_NE(pView, nullptr);
+    auto* pConveyer = new CGLConveyer(0.0f, 0.0f, 0.0f, "C1", 1, pDoc);
+    pDoc->AddElement(pConveyer, true);
+    const std::string strFolder = qpath::CreateTempFolder("qoremu_disabled_");
+    std::ofstream(strFolder + "/klvserver.cfg") << "port=0\n";
+    CKlvServerWnd& server = pFrame->GetKlvServer();
+    server.SetSettingsPath(strFolder + "/klvserver.cfg");
+
+    struct SCase
+    {
+        unsigned nId;
+        const char* pszState;
+        std::function<void()> putInState;
+        std::function<std::string()> observe;
+        std::function<void()> restore;
+    };
+    const auto selection = [pDoc] { return std::to_string(pDoc->GetSelectionCount()); };
+    const auto serving = [&server] {
+        return std::to_string(server.IsRunning()) + " " + std::to_string(server.GetListeningPort());
+    };
+    const std::vector<SCase> aCases = {
+        {57643, "no step to undo", [pDoc, pConveyer] { pDoc->SelectElement(pConveyer); }, selection,
+         [pDoc] { pDoc->ClearSelection(); }},
+        {57644, "no step to redo", [pDoc, pConveyer] { pDoc->SelectElement(pConveyer); }, selection,
+         [pDoc] { pDoc->ClearSelection(); }},
+        {41048, "the server stands", [] {}, serving, [] {}},
+        {41047, "the server runs", [this] { ASSERT_TRUE(pFrame->OnCommand(41047)); }, serving,
+         [this] { pFrame->OnCommand(41048); }},
+        {32936, "the model runs", [this] { ASSERT_TRUE(pFrame->OnCommand(32772)); },
+         [pView] { return std::to_string(pView->GetView().IsAntiAliasing()); },
+         [this] { pFrame->OnCommand(32772); }},
+    };
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(::testing::Message() << c.nId << " " << c.pszState);
+        c.putInState();
+        ASSERT_FALSE(pFrame->GetCommandState(c.nId).m_bEnabled);
+        const std::string strBefore = c.observe();
+        EXPECT_TRUE(pFrame->OnCommand(c.nId));
+        EXPECT_EQ(c.observe(), strBefore);
+        c.restore();
+    }
+    EXPECT_EQ(recorder.GetCount(), 0u);
+    std::filesystem::remove_all(strFolder);
 }
