@@ -1614,14 +1614,10 @@ TEST(CMainFrame, GroupDirectSelectionDrawAllAndTheObsoleteCommandsReachTheView)
 
 // Copy, cut and paste reach the view as editing commands: they end a parameter edit's waiting
 // state, so the next left press is an ordinary press again (it clears the selection) instead of
-// only closing the edit's undo group.
-TEST(CMainFrame, ClipboardCommandsEndTheViewsWaitingEditState)
+// only closing the edit's undo group. They are enabled with a field of the timing bar focused
+// (paste with text on the clipboard); disabled, they do nothing at all and the edit waits on.
+TEST_F(ShownEmptyProgram, ClipboardCommandsEndTheViewsWaitingEditState)
 {
-    AppWithGlFormat();
-    CScopedMessageRecorder recorder;
-    CQoremuApp app(CQoremuApp::missingModelOpensEmpty);
-    ASSERT_TRUE(app.InitInstance(false));
-    CMainFrame* pFrame = app.GetMainFrame();
     CQoremuDoc* pDoc = pFrame->GetActiveDocument();
     CModelGLWidget* pView = pFrame->GetActiveView();
     ASSERT_TRUE(pDoc != nullptr && pView != nullptr);
@@ -1630,19 +1626,40 @@ TEST(CMainFrame, ClipboardCommandsEndTheViewsWaitingEditState)
     pText->SetDocument(pDoc);
     pDoc->AddElement(pText, true);
     constexpr unsigned kEditStates = CQoremuView::EDIT_WAITING | CQoremuView::EDIT_PARAMETERS;
-    for (unsigned nId : {57634u, 57635u, 57637u})
-    {
-        SCOPED_TRACE(nId);
-        pDoc->ClearSelection();
-        pDoc->SelectElement(pText);
-        EXPECT_TRUE(pFrame->OnCommand(33740)); // a parameter edit of the selected element
-        EXPECT_EQ(pView->GetView().GetEditMode() & kEditStates, kEditStates);
-        EXPECT_TRUE(pFrame->OnCommand(nId));
-        EXPECT_EQ(pView->GetView().GetEditMode() & kEditStates, 0u);
-        pView->GetView().OnLButtonDown(5, 5, 0);
-        pView->GetView().OnLButtonUp(5, 5, 0);
-        EXPECT_EQ(pDoc->GetSelectionCount(), 0);
-    }
+    pFrame->OnCommand(33633); // fixed steps: the step field is enabled
+    auto* pStep = qobject_cast<QLineEdit*>(pFrame->GetTimingBar()->GetControl(1059));
+    ASSERT_NE(pStep, nullptr);
+    pFrame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(pFrame));
+    QGuiApplication::clipboard()->setText("0.25");
+    for (const bool bFocused : {false, true})
+        for (unsigned nId : {57634u, 57635u, 57637u})
+        {
+            SCOPED_TRACE(::testing::Message() << nId << (bFocused ? " enabled" : " disabled"));
+            if (bFocused)
+            {
+                pStep->setFocus();
+                ASSERT_TRUE(QTest::qWaitFor([&] { return pStep->hasFocus(); }, 2000));
+            }
+            else
+                pView->setFocus();
+            pDoc->ClearSelection();
+            pDoc->SelectElement(pText);
+            EXPECT_TRUE(pFrame->OnCommand(33740)); // a parameter edit of the selected element
+            EXPECT_EQ(pView->GetView().GetEditMode() & kEditStates, kEditStates);
+            EXPECT_EQ(pFrame->GetCommandState(nId).m_bEnabled, bFocused);
+            EXPECT_TRUE(pFrame->OnCommand(nId));
+            EXPECT_EQ(pView->GetView().GetEditMode() & kEditStates, bFocused ? 0u : kEditStates);
+            if (!bFocused)
+            {
+                pView->GetView().ResetPick();
+                continue;
+            }
+            pView->GetView().OnLButtonDown(5, 5, 0);
+            pView->GetView().OnLButtonUp(5, 5, 0);
+            EXPECT_EQ(pDoc->GetSelectionCount(), 0);
+        }
+    QGuiApplication::clipboard()->clear();
 }
 
 // With the timing bar's step field focused, the frame's paste puts the clipboard's text into the
