@@ -564,12 +564,22 @@ void CQoremuDoc::RemoveListedElement(CGLElement* pElement, int bQuiet, std::uint
     std::vector<CGLElement*> aOwnParts;
     if (bKept)
         pElement->GetUnlistedParts(aOwnParts);
+    // A run's device that takes out an element the history keeps: the loads on it leave the
+    // model with it, as they do with an element that goes for good, instead of standing in the
+    // model held by nothing until the history lets the element go.
+    CElementList aLeaving;
+    const bool bLoadsLeave = bKept && IsRunning();
     // Without own parts kept (mostly: no history keeps the element) each is dropped, unasked.
-    auto dropParent = [pElement, &aOwnParts](CGLElement* p)
+    auto dropParent = [pElement, &aOwnParts, &aLeaving, bLoadsLeave, this](CGLElement* p)
     {
-        if (aOwnParts.empty() ||
-            std::find(aOwnParts.begin(), aOwnParts.end(), p) == aOwnParts.end())
-            DropHolder(p, pElement);
+        if (!aOwnParts.empty() &&
+            std::find(aOwnParts.begin(), aOwnParts.end(), p) != aOwnParts.end())
+            return;
+        if (bLoadsLeave && p != nullptr && p != pElement && p->GetParentDevice() == pElement &&
+            IsLoadElement(p) && m_ElementList.Contains(p) &&
+            std::find(aLeaving.begin(), aLeaving.end(), p) == aLeaving.end())
+            aLeaving.push_back(p);
+        DropHolder(p, pElement);
     };
     for (CGLElement* p : pElement->GetWorkList())
         dropParent(p);
@@ -605,6 +615,11 @@ void CQoremuDoc::RemoveListedElement(CGLElement* pElement, int bQuiet, std::uint
     {
         // The undo history keeps it alive (and lets the model know when it goes).
         m_pUndoManager->KeepRemoved(pElement);
+        for (CGLElement* p : aLeaving)
+        {
+            pElement->OnElementDeleted(p); // the kept element lists it no more
+            RemoveElementLater(p);
+        }
         return;
     }
     // A device may keep its own pointer to a device it works with (a target, a feeder, a

@@ -4,6 +4,7 @@
 #include "elements/ElementDocServices.h"
 #include "elements/GLElement.h"
 
+#include <cstdint>
 #include <string>
 
 // What the shared element functions (flow links, deletion, messages, creation) need of the
@@ -42,6 +43,10 @@ public:
     // True while a run reset is under way: the elements' own resets, then the loads of the run
     // leaving the model. What a load leaving then would set going would outlive the reset.
     bool IsResettingRun() const { return m_bResettingRun; }
+    // Counts the flow links made or broken: what waits for a way through the model (a car
+    // left standing with its load) looks again only when the count has moved.
+    std::uint64_t GetFlowLinkChanges() const { return m_nFlowLinkChanges; }
+    void NoteFlowLinkChange() { ++m_nFlowLinkChanges; }
     // Answers no group: callers record into the step through RecordElementCommand only.
     virtual void BeginUndoGroup() = 0;
     virtual void CommitUndoGroup() = 0;
@@ -53,6 +58,7 @@ public:
 
 protected:
     bool m_bResettingRun = false; // set by the document's run reset
+    std::uint64_t m_nFlowLinkChanges = 0;
 };
 
 // The registry services of an element's document, or null.

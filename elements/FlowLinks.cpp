@@ -13,7 +13,10 @@ namespace
 void MarkModified(CGLElement* pElement)
 {
     if (CElementRegistryServices* pReg = RegistryOf(pElement))
+    {
         pReg->SetModifiedFlag(true);
+        pReg->NoteFlowLinkChange();
+    }
 }
 
 // The first free previous place of pTo, 0 to 3, or -1 when all four are taken.

@@ -33,6 +33,15 @@ private:
     CAdoDataLink& m_Link;
 };
 
+// Fails the command with the database's own reason, named after the operation that failed, so
+// that the report of the line says why (the common text alone does not).
+[[noreturn]] void FailDatabaseCommand(CGLInstructionListMan& worker, const char* pszOperation,
+                                      const std::string& strDescription)
+{
+    worker.SetLineFailureReason(std::string(pszOperation) + ": " + strDescription);
+    FailCommand();
+}
+
 // The database link when the model uses its database; a command fails without one.
 CAdoDataLink& DatabaseOf(CGLInstructionListMan& worker)
 {
@@ -100,6 +109,25 @@ bool OpenTable(CGLInstructionListMan& worker, CAdoDataLink& link, const CMessage
     return link.OpenTable(worker.GetArgString(line, "TableName", 0));
 }
 
+constexpr const char* kOpenRecordset = "CAdoRecordset::OpenRecordset";
+constexpr const char* kGetValue = "CAdoRecordset::GetValue ver2.0";
+constexpr const char* kFindFirst = "CAdoRecordset::FindFirst";
+
+// Fails the command that could make no search condition from the field in the first record (the
+// cursor stands on it): the field could not be read, or the search had no condition to go by.
+[[noreturn]] void FailNoCondition(CGLInstructionListMan& worker, const CAdoDataLink& link,
+                                  const std::string& strField)
+{
+    const CAdoRecordset* pSet = link.GetRecordset();
+    SAdoValue value;
+    if (pSet == nullptr || pSet->GetRecordCount() == 0)
+        FailDatabaseCommand(worker, kGetValue, "the query has no record");
+    if (!pSet->GetValue(strField, value))
+        FailDatabaseCommand(worker, kGetValue, "no field " + strField + " in the query");
+    FailDatabaseCommand(worker, kFindFirst,
+                        "no condition on the field " + strField + " can be made of the value");
+}
+
 // Makes the search condition from the field's kind in the first record. False (a database
 // error) when the query has no record, the field is unknown, its kind has no condition form, or
 // the value is no literal of that kind (a text for a number field).
@@ -132,7 +160,7 @@ void QueryDb(CInstructionCommandTable& table, const std::string& /*strKeyword*/,
     {
         CQueryScope scope(link);
         if (!OpenTable(worker, link, line))
-            FailCommand();
+            FailDatabaseCommand(worker, kOpenRecordset, link.GetErrorText());
         // The first matching record gives the result; errors end the look-up with what it has
         // reached.
         strResult = link.LookupValue(strInField, strInData, strOutField);
@@ -150,7 +178,7 @@ void QueryDbBySql(CInstructionCommandTable& table, const std::string& /*strKeywo
     {
         CQueryScope scope(link);
         if (!OpenStatement(worker, link, line))
-            FailCommand();
+            FailDatabaseCommand(worker, kOpenRecordset, link.GetErrorText());
         strResult = link.GetFirstValue(strOutField);
     }
     worker.SetStringVariable(line, "OutData", strResult);
@@ -173,9 +201,9 @@ void StepData(CInstructionCommandTable& table, CMessage& line, bool bStatement, 
     {
         CQueryScope scope(link);
         if (!(bStatement ? OpenStatement(worker, link, line) : OpenTable(worker, link, line)))
-            FailCommand();
+            FailDatabaseCommand(worker, kOpenRecordset, link.GetErrorText());
         if (!MakeConditionFromFirst(link, strField, strSearch))
-            FailCommand();
+            FailNoCondition(worker, link, strField);
         CAdoRecordset& set = *link.GetRecordset();
         set.MoveFirst();
         bFound = set.FindFirst();
@@ -188,7 +216,8 @@ void StepData(CInstructionCommandTable& table, CMessage& line, bool bStatement, 
                 set.MoveNext(); // back onto the match, so the next search starts behind it
             // A search from behind the last record is a database error.
             if (set.FindNext() != 0)
-                FailCommand();
+                FailDatabaseCommand(worker, "CAdoRecordset::FindNext",
+                                    "the search starts behind the last record");
         }
     }
     worker.SetConditionResult(bFound);
@@ -206,17 +235,17 @@ void UpdateDb(CInstructionCommandTable& table, const std::string& /*strKeyword*/
     CAdoDataLink& link = DatabaseOf(worker);
     CQueryScope scope(link);
     if (!OpenTable(worker, link, line))
-        FailCommand();
+        FailDatabaseCommand(worker, kOpenRecordset, link.GetErrorText());
     CAdoRecordset& set = *link.GetRecordset();
     SAdoValue value;
     if (!set.MoveFirst() || !set.GetValue(strInField, value))
-        FailCommand();
+        FailNoCondition(worker, link, strInField);
     // The value is bound, never written into the statement: a quote in it is stored as it is.
     // A field or value the database refuses is not reported; a write the file cannot take (held
     // by another program, read-only, damaged) fails the line, so no write is lost unseen.
     if (!link.UpdateField(strInField, strInData, strField, strUpdate) &&
         link.IsWriteRefusedByFile())
-        FailCommand();
+        FailDatabaseCommand(worker, "CAdoDatabase::Execute", link.GetErrorText());
 }
 } // namespace
 

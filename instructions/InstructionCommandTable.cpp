@@ -102,7 +102,7 @@ bool CInstructionCommandTable::ExecuteLine(CMessage& line)
         if (!result.IsFailure())
             return false;
     }
-    ReportDeviceMessage(&m_Worker, 1, 0, LoadResourceString(615).c_str(), strKeyword.c_str());
+    m_Worker.ReportFailedLine(strKeyword);
     return true;
 }
 

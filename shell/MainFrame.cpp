@@ -602,6 +602,10 @@ bool CMainFrame::OnCommand(unsigned nId)
 
 bool CMainFrame::RouteCommand(unsigned nId)
 {
+    // A command its update state disables does nothing, as its greyed menu item or button cannot
+    // be chosen; a key or a program that sends it all the same has it taken and dropped.
+    if (const SCommandState state = GetCommandState(nId); state.m_bHandled && !state.m_bEnabled)
+        return true;
     if (const CommandHandler run = FindFrameCommand(nId))
     {
         run();

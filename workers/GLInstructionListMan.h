@@ -769,6 +769,16 @@ public:
     // The worker's own table holds the object under the name as given; 1.
     int SetListVariable(std::string_view strVarName, CObject* pObject);
 
+    // The reason a failing command gives for its line in its own words (a database's): the
+    // report of the line that was not carried out says it after the common text.
+    void SetLineFailureReason(std::string strReason)
+    {
+        m_strLineFailureReason = std::move(strReason);
+    }
+    // Reports the line of the keyword as not carried out, with the reason its command gave (which
+    // goes with the report); stops the run.
+    void ReportFailedLine(const std::string& strKeyword);
+
     // The condition flag: a test stores its result, inverted once after SetNotFlag.
     void SetConditionResult(bool bResult);
     bool GetConditionResult() const { return (m_nConditionFlags & CONDITION_RESULT) != 0; }
@@ -1630,6 +1640,7 @@ private:
     int RunStateSteps(float& fTime);
     void ProcessError();
     void FailLine(bool bReport);
+    std::string m_strLineFailureReason; // set by a failing command, taken by its line's report
     void DropCurrentLine();
     int ExecuteOwnKeyword(const std::string& strKeyword, int& nStarted);
     // PICKUP_LOCATION_WITH_PICKING_INFO and PICKUP_PRODUCTS_FROM_LOCATION_TO_ORICON / _TO_PALLET:

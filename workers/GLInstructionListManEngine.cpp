@@ -309,7 +309,21 @@ void CGLInstructionListMan::FailLine(bool bReport)
     DropCurrentLine();
     SetIdle(0);
     if (bReport)
+        ReportFailedLine(strKeyword);
+    else if (!m_strLineFailureReason.empty())
+        m_strLineFailureReason.clear();
+}
+
+void CGLInstructionListMan::ReportFailedLine(const std::string& strKeyword)
+{
+    const std::string strReason = std::exchange(m_strLineFailureReason, std::string());
+    if (strReason.empty())
+    {
         ReportDeviceMessage(this, 1, 0, LoadResourceString(615).c_str(), strKeyword.c_str());
+        return;
+    }
+    const std::string strFormat = LoadResourceString(615) + "\n%s";
+    ReportDeviceMessage(this, 1, 0, strFormat.c_str(), strKeyword.c_str(), strReason.c_str());
 }
 
 int CGLInstructionListMan::ExecuteCurrentLine(float fDt)
@@ -363,7 +377,10 @@ int CGLInstructionListMan::ExecuteCurrentLine(float fDt)
                 // A device on another floor put a climb before the line, which waits behind it
                 // and runs again up there: that is no failure.
                 if (result.IsFailure() && m_pCurrentLine == nullptr && m_nStairwayInserted != 0)
+                {
+                    m_strLineFailureReason.clear();
                     return 0;
+                }
                 if (result.IsFailure())
                 {
                     FailLine(true);
@@ -1027,7 +1044,7 @@ void CGLInstructionListMan::ProcessError()
     Trace(1, 12, LogTextProcessError(strKeyword), m_fSubStepTime);
     m_bErrorMarker = true;
     FailLine(false);
-    ReportDeviceMessage(this, 1, 0, LoadResourceString(615).c_str(), strKeyword.c_str());
+    ReportFailedLine(strKeyword);
 }
 
 int CGLInstructionListMan::RunStateSteps(float& fTime)

@@ -140,7 +140,7 @@ void CGLBoxOfCarton::InitializeElement()
     m_strKubun1.clear();
     m_strKubun3.clear();
     m_nReserved = 0;
-    m_nDivision = 6;
+    m_nDivision = kDefaultDivision;
     m_strRecordID.clear();
     m_strPackKubun.clear();
     m_strProductCode = "none";
@@ -214,7 +214,9 @@ void CGLBoxOfCarton::SetPackUnitKind(int nIndex)
     m_strPackUnit = UNIT_TEXTS[nIndex];
     GetUnitSize(nIndex, m_fLength, m_fWidth, m_fHeight);
     m_nForm = m_aUnitForm[nIndex];
-    m_nDivision = m_aUnitDivision[nIndex];
+    // A unit that gives no division (the product master's 0) keeps the carton's default facets:
+    // with fewer than three the cylinder forms would draw nothing at all.
+    m_nDivision = m_aUnitDivision[nIndex] >= 3 ? m_aUnitDivision[nIndex] : kDefaultDivision;
     m_nPackUnitIndex = nIndex;
 }
 

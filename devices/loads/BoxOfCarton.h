@@ -171,7 +171,8 @@ private:
     std::string m_aAttributeTexts[3];
     std::string m_strKubun1, m_strKubun3;
     int m_nReserved = 0;
-    int m_nDivision = 6;
+    static constexpr int kDefaultDivision = 6; // facets of the cylinder forms
+    int m_nDivision = kDefaultDivision;
     std::string m_strRecordID, m_strPackKubun;
     std::string m_strProductCode = "none";
     std::string m_strPackUnit = "BARA";

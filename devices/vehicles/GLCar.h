@@ -215,10 +215,10 @@ protected:
     // After a reopen in the middle of a hand-over: the load's velocity for the rest of it.
     void ResumeHandOver();
     void UnloadStep(float fDt);
-    // A car left standing with its load (its station was deleted) looks for the load's
-    // destination by name again, but only once an element has joined the model since its last
-    // try: a station placed under that name is driven to and takes the load. True when the car
-    // set off.
+    // A car left standing with its load (its station was deleted, or no route led there) looks
+    // for the load's destination by name again, but only once an element has joined the model or
+    // a flow link has been made or broken since its last try: a station placed under that name,
+    // or a link that opens the way, is driven to and takes the load. True when the car set off.
     bool FindStationAgain();
     void AfterDelivery();
     void HoldLoad(CGLElement* pLoad);

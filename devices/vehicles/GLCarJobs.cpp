@@ -178,9 +178,12 @@ int CGLCar::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
 bool CGLCar::FindStationAgain()
 {
     const CQoremuDoc* pDoc = DocumentOf(m_pDocument);
-    if (pDoc == nullptr || pDoc->GetElementNameJoins() == m_nStationJoins)
+    if (pDoc == nullptr)
         return false;
-    m_nStationJoins = pDoc->GetElementNameJoins();
+    const std::uint64_t nChanges = pDoc->GetElementNameJoins() + pDoc->GetFlowLinkChanges();
+    if (nChanges == m_nStationJoins)
+        return false;
+    m_nStationJoins = nChanges;
     // As when the load was taken: the route to the load's destination, then on to deliver it.
     const std::string& strDestination = m_pHeldObject1->m_strDestination;
     double dLength = 0.0;

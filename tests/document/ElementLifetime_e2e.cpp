@@ -4,6 +4,8 @@
 // element that is gone (the sanitizer build reports any such use).
 #include "devices/RegisterAllClasses.h"
 #include "devices/conveyors/GLTruckBerthControler.h"
+#include "devices/loads/Box.h"
+#include "devices/loads/Pallet.h"
 #include "document/QoremuDoc.h"
 #include "document/UndoManager.h"
 #include "elements/ElementRegistryServices.h"
@@ -752,4 +754,46 @@ TEST(ElementLifetime, AManagerDeletedWithItsWorkersGivesBackWhatTheyCarriedOnThe
     EXPECT_EQ(opened.GetElementCount(), nBefore);
     StartStepStop(*pDoc, 100);
     opened.CloseDocument();
+}
+
+// A run started by the remote START keeps the history: a pallet the user moved before it is kept
+// by that step when a device takes it out of the model in the run. The loads on it go with it,
+// as they go with a pallet no step keeps, instead of standing in the model held by nothing; the
+// undo of the move still finds the pallet.
+TEST(ElementLifetime, LoadsOnAPalletTheHistoryKeepsLeaveWithItInARunThatKeepsTheHistory)
+{
+    RegisterAllClasses();
+    for (const bool bMoved : {false, true})
+    {
+        SCOPED_TRACE(bMoved ? "moved before the run" : "not moved");
+        CQoremuDoc doc;
+        doc.SetFixedStepMode(true);
+        doc.SetFixedStep(0.1);
+        doc.SetEndTime(0);
+        auto* pPallet = new CGLPallet(0.0f, 0.0f, 0.0f, "PALLET", 1, &doc, nullptr);
+        doc.AddElement(pPallet, true);
+        auto* pBox =
+            new CGLBox(0.0f, 0.0f, 0.0f, "BOX", "", 2, 0.4f, 0.3f, 0.3f, 1.0f, 0.0f, 0.0f, nullptr);
+        doc.AddElement(pBox, true);
+        ASSERT_EQ(pPallet->AddBox(pBox), 1);
+        ASSERT_EQ(pBox->GetParentDevice(), pPallet);
+        if (bMoved)
+        {
+            doc.RecordMove(pPallet);
+            pPallet->SetPositionX(3.0f);
+            ASSERT_TRUE(pPallet->HasUndoRecords());
+        }
+        EXPECT_EQ(LifetimeRemote(doc, "START"), "START Simulation");
+        StepLifetime(doc, 1);
+        doc.RemoveElementLater(pPallet); // as a sink takes a pallet
+        StepLifetime(doc, 2);
+        EXPECT_FALSE(doc.IsInElementList(pPallet));
+        EXPECT_EQ(doc.FindElement("BOX"), nullptr) << "the box stands held by nothing";
+        if (bMoved)
+        {
+            EXPECT_TRUE(pPallet->GetWorkList().empty()) << "the kept pallet names a gone box";
+        }
+        doc.StopSimulation(1, 0);
+        EXPECT_EQ(doc.CanUndo(), bMoved);
+    }
 }

@@ -248,6 +248,9 @@ TEST(DatabaseCommands, AnUpdateTheFileCannotTakeStopsTheRunAndWritesOnceTheFileI
     EXPECT_NE(job.messages.GetMessages()[0].m_strText.find("不能正常执行命令(UPDATE_DB)"),
               std::string::npos)
         << job.messages.GetMessages()[0].m_strText;
+    EXPECT_NE(job.messages.GetMessages()[0].m_strText.find("CAdoDatabase::Execute: "),
+              std::string::npos)
+        << "the line says why it failed";
     ASSERT_EQ(sqlite3_exec(pOther, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_close(pOther);
     EXPECT_EQ(job.Names(), "A;B;C;D;");
@@ -363,5 +366,38 @@ TEST(DatabaseCommands, DateAndTruthFieldsAreSearchedByWhatTheValueNames)
     {
         EXPECT_TRUE(job.RunAll({"SET_VALUE, @out, old", c.pszLine})) << c.pszLine;
         EXPECT_EQ(job.Var("@out"), c.strExpected) << c.pszLine;
+    }
+}
+
+// A line that fails on the database says why: after the common text of a line not carried out,
+// the name of the operation that failed and the database's reason reach the message list.
+TEST(DatabaseCommands, AFailedLineSaysWhichOperationFailedAndWhy)
+{
+    struct SCase
+    {
+        const char* pszLine;
+        const char* pszReason;
+    } const aCases[] = {
+        {"QUERY_DB, Missing, id, 1, name, @out", "CAdoRecordset::OpenRecordset: no table Missing"},
+        {"QUERY_DB_BY_SQL, name, @out, \"SELECT * FROM Missing\"",
+         "CAdoRecordset::OpenRecordset: "},
+        {"QUERY_DB_NEXT_DATA, Empty, id, 7, @out, asnumber",
+         "CAdoRecordset::GetValue ver2.0: the query has no record"},
+        {"QUERY_DB_NEXT_DATA, T, size, 7, @out, asnumber",
+         "CAdoRecordset::GetValue ver2.0: no field size in the query"},
+        {"QUERY_DB_NEXT_DATA, T, name, D, @out, record",
+         "CAdoRecordset::FindNext: the search starts behind the last record"},
+        {"UPDATE_DB, Empty, id, 1, name, x",
+         "CAdoRecordset::GetValue ver2.0: the query has no record"},
+    };
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(c.pszLine);
+        SDatabaseJob job;
+        EXPECT_FALSE(job.RunAll({c.pszLine}));
+        ASSERT_EQ(job.messages.GetCount(), 1u);
+        const std::string& strText = job.messages.GetMessages()[0].m_strText;
+        EXPECT_NE(strText.find("不能正常执行命令("), std::string::npos) << strText;
+        EXPECT_NE(strText.find(c.pszReason), std::string::npos) << strText;
     }
 }

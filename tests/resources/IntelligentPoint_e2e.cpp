@@ -4,6 +4,7 @@
 #include "devices/RegisterAllClasses.h"
 #include "devices/loads/PartSink.h"
 #include "document/QoremuDoc.h"
+#include "document/UndoManager.h"
 #include "kernel/Message.h"
 #include "resources/generator/ModelBuilder.h"
 #include "workers/intelligent/GLIntelligentPoint.h"
@@ -466,7 +467,10 @@ TEST(IntelligentPoint, AnswersThatDeleteLoadsGoWithTheirLoadsAndALoadOfAReusedNa
 // saved with the question out and opened again), a run reset takes it, or the user deletes it
 // after an answer has kept it in the point. Once the element numbers
 // have gone round, a load of the same name is asked about like any other (left behind, the mark
-// made it wait for ever unasked, the answer kept it in the point unasked).
+// made it wait for ever unasked, the answer kept it in the point unasked). A load the user deletes
+// while the run stands is kept by the undo history, which a run started by the remote START keeps:
+// its mark stays while the history may give the load back, yet a later load of its name is asked
+// about all the same.
 TEST(IntelligentPoint, AGoneLoadLeavesNoQuestionNorAnswerAndALoadOfItsNameIsAskedAgain)
 {
     RegisterAllClasses();
@@ -475,9 +479,11 @@ TEST(IntelligentPoint, AGoneLoadLeavesNoQuestionNorAnswerAndALoadOfItsNameIsAske
         DELETED_WAITING,
         REOPENED_DELETED_WAITING, // the model saved with the question out and opened again
         RESET_WAITING,
-        DELETED_KEPT
+        DELETED_KEPT,
+        DELETED_STOPPED // deleted while the run stands, then the remote START
     };
-    for (const EWay way : {DELETED_WAITING, REOPENED_DELETED_WAITING, RESET_WAITING, DELETED_KEPT})
+    for (const EWay way :
+         {DELETED_WAITING, REOPENED_DELETED_WAITING, RESET_WAITING, DELETED_KEPT, DELETED_STOPPED})
     {
         SCOPED_TRACE(way);
         CQuestionedController ctrl; // outlives the model that names it
@@ -526,6 +532,18 @@ TEST(IntelligentPoint, AGoneLoadLeavesNoQuestionNorAnswerAndALoadOfItsNameIsAske
             pDoc->OnSimulationReset();
             pDoc->StartSimulation();
         }
+        else if (way == DELETED_STOPPED)
+        {
+            pDoc->StopSimulation(1, 0);
+            pDoc->ClearSelection();
+            pDoc->SelectElement(pFirst);
+            pDoc->OnDelete();
+            ASSERT_TRUE(pDoc->CanUndo()) << "the history keeps the load";
+            std::string strReply;
+            pDoc->ExecuteRemoteCommand("START", strReply);
+            ASSERT_FALSE(pDoc->GetUndoManager()->GetUndoList().empty())
+                << "the remote start keeps the history";
+        }
         else
         {
             pDoc->ClearSelection();
@@ -535,8 +553,11 @@ TEST(IntelligentPoint, AGoneLoadLeavesNoQuestionNorAnswerAndALoadOfItsNameIsAske
             answerEach("DeleteBox");
         }
         ASSERT_EQ(pDoc->FindElementByName(strFirst), nullptr);
-        EXPECT_FALSE(pPoint->IsAwaitingAnswer(strFirst));
-        EXPECT_FALSE(pPoint->HasAnswer(strFirst));
+        if (way != DELETED_STOPPED)
+        {
+            EXPECT_FALSE(pPoint->IsAwaitingAnswer(strFirst));
+            EXPECT_FALSE(pPoint->HasAnswer(strFirst));
+        }
 
         // The next load the source makes takes the gone one's name.
         const int nFirstId = std::atoi(strFirst.substr(strFirst.size() - 5).c_str());

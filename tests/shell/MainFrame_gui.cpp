@@ -56,6 +56,7 @@
 #include <arpa/inet.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <initializer_list>
 #include <netinet/in.h>
@@ -1613,14 +1614,10 @@ TEST(CMainFrame, GroupDirectSelectionDrawAllAndTheObsoleteCommandsReachTheView)
 
 // Copy, cut and paste reach the view as editing commands: they end a parameter edit's waiting
 // state, so the next left press is an ordinary press again (it clears the selection) instead of
-// only closing the edit's undo group.
-TEST(CMainFrame, ClipboardCommandsEndTheViewsWaitingEditState)
+// only closing the edit's undo group. They are enabled with a field of the timing bar focused
+// (paste with text on the clipboard); disabled, they do nothing at all and the edit waits on.
+TEST_F(ShownEmptyProgram, ClipboardCommandsEndTheViewsWaitingEditState)
 {
-    AppWithGlFormat();
-    CScopedMessageRecorder recorder;
-    CQoremuApp app(CQoremuApp::missingModelOpensEmpty);
-    ASSERT_TRUE(app.InitInstance(false));
-    CMainFrame* pFrame = app.GetMainFrame();
     CQoremuDoc* pDoc = pFrame->GetActiveDocument();
     CModelGLWidget* pView = pFrame->GetActiveView();
     ASSERT_TRUE(pDoc != nullptr && pView != nullptr);
@@ -1629,19 +1626,40 @@ TEST(CMainFrame, ClipboardCommandsEndTheViewsWaitingEditState)
     pText->SetDocument(pDoc);
     pDoc->AddElement(pText, true);
     constexpr unsigned kEditStates = CQoremuView::EDIT_WAITING | CQoremuView::EDIT_PARAMETERS;
-    for (unsigned nId : {57634u, 57635u, 57637u})
-    {
-        SCOPED_TRACE(nId);
-        pDoc->ClearSelection();
-        pDoc->SelectElement(pText);
-        EXPECT_TRUE(pFrame->OnCommand(33740)); // a parameter edit of the selected element
-        EXPECT_EQ(pView->GetView().GetEditMode() & kEditStates, kEditStates);
-        EXPECT_TRUE(pFrame->OnCommand(nId));
-        EXPECT_EQ(pView->GetView().GetEditMode() & kEditStates, 0u);
-        pView->GetView().OnLButtonDown(5, 5, 0);
-        pView->GetView().OnLButtonUp(5, 5, 0);
-        EXPECT_EQ(pDoc->GetSelectionCount(), 0);
-    }
+    pFrame->OnCommand(33633); // fixed steps: the step field is enabled
+    auto* pStep = qobject_cast<QLineEdit*>(pFrame->GetTimingBar()->GetControl(1059));
+    ASSERT_NE(pStep, nullptr);
+    pFrame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(pFrame));
+    QGuiApplication::clipboard()->setText("0.25");
+    for (const bool bFocused : {false, true})
+        for (unsigned nId : {57634u, 57635u, 57637u})
+        {
+            SCOPED_TRACE(::testing::Message() << nId << (bFocused ? " enabled" : " disabled"));
+            if (bFocused)
+            {
+                pStep->setFocus();
+                ASSERT_TRUE(QTest::qWaitFor([&] { return pStep->hasFocus(); }, 2000));
+            }
+            else
+                pView->setFocus();
+            pDoc->ClearSelection();
+            pDoc->SelectElement(pText);
+            EXPECT_TRUE(pFrame->OnCommand(33740)); // a parameter edit of the selected element
+            EXPECT_EQ(pView->GetView().GetEditMode() & kEditStates, kEditStates);
+            EXPECT_EQ(pFrame->GetCommandState(nId).m_bEnabled, bFocused);
+            EXPECT_TRUE(pFrame->OnCommand(nId));
+            EXPECT_EQ(pView->GetView().GetEditMode() & kEditStates, bFocused ? 0u : kEditStates);
+            if (!bFocused)
+            {
+                pView->GetView().ResetPick();
+                continue;
+            }
+            pView->GetView().OnLButtonDown(5, 5, 0);
+            pView->GetView().OnLButtonUp(5, 5, 0);
+            EXPECT_EQ(pDoc->GetSelectionCount(), 0);
+        }
+    QGuiApplication::clipboard()->clear();
 }
 
 // With the timing bar's step field focused, the frame's paste puts the clipboard's text into the
@@ -2404,4 +2422,59 @@ TEST_F(ShownEmptyProgram, TheStereoCommandShowsEachEyeOnItsOwnRowsAndF5TurnsItOf
     const auto again = RowDifferences(pView->grabFramebuffer());
     EXPECT_LT(again.first, 5 * again.second / 4);
     EXPECT_EQ(recorder.GetCount(), 0u);
+}
+
+// A command its state disables does nothing when it is sent through the frame all the same (by a
+// key, or by a program), as its greyed menu item or button cannot be chosen: undo and redo with
+// nothing to give back keep the selection, the server's stop while it stands and its start while
+// it runs leave it as it is, the smoothing switch in a running model stays as the user left it.
+TEST_F(ShownEmptyProgram, ACommandItsStateDisablesDoesNothingThroughTheFrame)
+{
+    CQoremuDoc* pDoc = pFrame->GetActiveDocument();
+    ASSERT_NE(pDoc, nullptr);
+    CModelGLWidget* pView = pFrame->GetActiveView();
+    ASSERT_NE(pView, nullptr);
+    auto* pConveyer = new CGLConveyer(0.0f, 0.0f, 0.0f, "C1", 1, pDoc);
+    pDoc->AddElement(pConveyer, true);
+    const std::string strFolder = qpath::CreateTempFolder("qoremu_disabled_");
+    std::ofstream(strFolder + "/klvserver.cfg") << "port=0\n";
+    CKlvServerWnd& server = pFrame->GetKlvServer();
+    server.SetSettingsPath(strFolder + "/klvserver.cfg");
+
+    struct SCase
+    {
+        unsigned nId;
+        const char* pszState;
+        std::function<void()> putInState;
+        std::function<std::string()> observe;
+        std::function<void()> restore;
+    };
+    const auto selection = [pDoc] { return std::to_string(pDoc->GetSelectionCount()); };
+    const auto serving = [&server] {
+        return std::to_string(server.IsRunning()) + " " + std::to_string(server.GetListeningPort());
+    };
+    const std::vector<SCase> aCases = {
+        {57643, "no step to undo", [pDoc, pConveyer] { pDoc->SelectElement(pConveyer); }, selection,
+         [pDoc] { pDoc->ClearSelection(); }},
+        {57644, "no step to redo", [pDoc, pConveyer] { pDoc->SelectElement(pConveyer); }, selection,
+         [pDoc] { pDoc->ClearSelection(); }},
+        {41048, "the server stands", [] {}, serving, [] {}},
+        {41047, "the server runs", [this] { ASSERT_TRUE(pFrame->OnCommand(41047)); }, serving,
+         [this] { pFrame->OnCommand(41048); }},
+        {32936, "the model runs", [this] { ASSERT_TRUE(pFrame->OnCommand(32772)); },
+         [pView] { return std::to_string(pView->GetView().IsAntiAliasing()); },
+         [this] { pFrame->OnCommand(32772); }},
+    };
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(::testing::Message() << c.nId << " " << c.pszState);
+        c.putInState();
+        ASSERT_FALSE(pFrame->GetCommandState(c.nId).m_bEnabled);
+        const std::string strBefore = c.observe();
+        EXPECT_TRUE(pFrame->OnCommand(c.nId));
+        EXPECT_EQ(c.observe(), strBefore);
+        c.restore();
+    }
+    EXPECT_EQ(recorder.GetCount(), 0u);
+    std::filesystem::remove_all(strFolder);
 }

@@ -14,6 +14,7 @@
 #include "devices/conveyors/GLCrossConveyer.h"
 #include "devices/conveyors/GLDecisionPointConveyer.h"
 #include "devices/conveyors/GLLRMergeConveyer2.h"
+#include "devices/conveyors/GLOutputSection.h"
 #include "devices/conveyors/GLSectionConveyer.h"
 #include "devices/conveyors/GLShootConveyer.h"
 #include "devices/conveyors/GLTurnCurveConveyer.h"
@@ -34,6 +35,7 @@
 #include "elements/NamedConnections.h"
 #include "elements/PrimitiveSolids.h"
 #include "platform/Messages.h"
+#include "tests/devices/vehicles/CarTestKit.h"
 #include "tests/support/ElementClasses.h"
 #include "tests/support/GlContext.h"
 #include "tests/support/GlFeedback.h"
@@ -196,6 +198,52 @@ TEST_F(ViewWiring, EachFlowCommandLinksFromItsOwnOutlet)
         EXPECT_EQ(pS->m_pBranchNextDevice2 == pT, c.nOutlet == 2);
     }
     EXPECT_EQ(m_Doc.m_Added.size(), 4u);
+}
+
+// A car left standing with its load, the load's new station on a track it has no way to, drives
+// there and delivers as soon as the user links its track to the station's: the new link is looked
+// at at once, as a station joining the model is.
+TEST(ViewWiringOfCars, ACarLeftWithItsLoadDrivesOffOnceALinkOpensTheWay)
+{
+    ASSERT_TRUE(CTestGlContext::MakeCurrent(64, 64));
+    CScopedMessageRecorder messages;
+    CCarModel model(0.25);
+    CQoremuView view{&model.m_doc};
+    CGLCarTrackBase* pNear = model.AddTrack("NEAR", 4.0f);
+    CGLCarTrackBase* pFar = model.AddTrack("FAR", 4.0f);
+    pFar->SetLocalX(4.0f);
+    CGLCar* pCar = model.AddCar("C", pNear, 1.0f);
+    auto* pOut = model.Add(new CGLOutputSection(3.0f, 0.0f, 0.0f, "OUT", 0, &model.m_doc, pNear));
+    ASSERT_EQ(pNear->AttachOutStation(pOut), 1);
+    CTestLoad* pLoad = model.AddLoad("BOX");
+    pLoad->m_strDestination = "OUT";
+    model.Start();
+    pCar->FireJob(0);
+    pCar->FireJob(4);
+    ASSERT_EQ(pCar->TakeLoad(pLoad), 1);
+    model.Step(2);
+    model.m_doc.RemoveElement(pOut, 1);
+    auto* pNew = model.Add(new CGLOutputSection(3.0f, 0.0f, 0.0f, "OUT", 0, &model.m_doc, pFar));
+    ASSERT_EQ(pFar->AttachOutStation(pNew), 1);
+    if (!model.m_doc.IsRunning()) // the message of the lost station stopped the run
+        model.m_doc.StartSimulation();
+    model.Step(8);
+    ASSERT_EQ(pCar->GetJobState(), CGLCar::JOB_IDLE) << "no way to the new station yet";
+    ASSERT_EQ(pCar->GetHeldObject1(), pLoad);
+
+    view.OnCommand(33102);
+    model.m_doc.ClearSelection();
+    model.m_doc.SelectElement(pNear);
+    model.m_doc.ParkSelection();
+    model.m_doc.SelectElement(pFar);
+    view.OnCommand(33715);
+    ASSERT_EQ(pNear->GetNextDevice(), pFar);
+    if (!model.m_doc.IsRunning())
+        model.m_doc.StartSimulation();
+    for (int i = 0; i < 80 && pNew->GetHeldObject1() == nullptr; ++i)
+        model.Step();
+    EXPECT_EQ(pNew->GetHeldObject1(), pLoad);
+    EXPECT_EQ(pCar->GetHeldObject1(), nullptr);
 }
 
 // A link made from an outlet that already fed another element takes that element's previous link

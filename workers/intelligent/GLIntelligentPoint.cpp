@@ -192,6 +192,7 @@ CGLIntelligentPoint::~CGLIntelligentPoint()
 void CGLIntelligentPoint::DeleteSubscriptions()
 {
     m_PendingUpdateMap.clear(); // its entries point at the update subscriptions
+    m_AskedLoads.clear();
     for (std::vector<CMessage*>* pList : {&m_MessageQueue2, &m_MessageQueue})
     {
         for (CMessage* p : *pList)
@@ -205,6 +206,7 @@ void CGLIntelligentPoint::DeleteAnswers()
     for (auto& [strName, p] : m_UpdateAnswerMap)
         delete p;
     m_UpdateAnswerMap.clear();
+    m_AskedLoads.clear();
 }
 
 void CGLIntelligentPoint::InitializeElement()
@@ -689,8 +691,28 @@ float CGLIntelligentPoint::GetFreeRoomForCar2(CGLElement* pFrom, CGLElement* pLo
 
 // ---- Update events ----
 
+void CGLIntelligentPoint::DropNamesakesMarks(const CGLElement* pLoad)
+{
+    if (m_AskedLoads.empty())
+        return;
+    const auto it = m_AskedLoads.find(pLoad->m_strName);
+    if (it == m_AskedLoads.end() || it->second == pLoad)
+        return;
+    // The load asked about was deleted while the run stood and the history keeps it: this point
+    // hears of it only when the history lets it go, and its mark would hold this load unasked.
+    m_AskedLoads.erase(it);
+    m_PendingUpdateMap.erase(pLoad->m_strName);
+    if (const auto itAnswer = m_UpdateAnswerMap.find(pLoad->m_strName);
+        itAnswer != m_UpdateAnswerMap.end())
+    {
+        delete itAnswer->second;
+        m_UpdateAnswerMap.erase(itAnswer);
+    }
+}
+
 bool CGLIntelligentPoint::AnsweredRoom(CGLElement* pRequester, CGLElement* pLoad, float* pRoom)
 {
+    DropNamesakesMarks(pLoad);
     if (m_UpdateAnswerMap.empty())
         return false;
     const auto it = m_UpdateAnswerMap.find(pLoad->m_strName);
@@ -724,6 +746,7 @@ bool CGLIntelligentPoint::AskUpdate(CGLElement* pRequester, CGLElement* pLoad)
             !FilterHolds(*pSubscription, pRequester->m_strName))
             continue;
         m_PendingUpdateMap[pLoad->m_strName] = pSubscription;
+        m_AskedLoads[pLoad->m_strName] = pLoad;
         if (m_UpdateAnswerMap.contains(pLoad->m_strName))
             continue;
         auto* pQuestion = new CMessage;
@@ -745,6 +768,7 @@ bool CGLIntelligentPoint::AskUpdate(CGLElement* pRequester, CGLElement* pLoad)
 
 bool CGLIntelligentPoint::ExecuteAnswer(CGLElement* pLoad)
 {
+    DropNamesakesMarks(pLoad);
     if (m_UpdateAnswerMap.empty())
         return false;
     const auto it = m_UpdateAnswerMap.find(pLoad->m_strName);
@@ -760,6 +784,7 @@ bool CGLIntelligentPoint::ExecuteAnswer(CGLElement* pLoad)
             return false;
         m_UpdateAnswerMap.erase(it);
         delete pAnswer;
+        m_AskedLoads.erase(pLoad->m_strName); // it was asked for this load: the load has gone on
         TraceArrival(pLoad);
         return true;
     }
@@ -1423,7 +1448,13 @@ void CGLIntelligentPoint::OnElementDeleted(CGLElement* pGone)
         // A gone load's question and answer go with it: kept, they would grow by one per load
         // over a long run, and a later load of the same name, once the element numbers have
         // gone round, would wait for an answer never asked for or be dealt with on the old one.
-        if (!m_PendingUpdateMap.empty() || !m_UpdateAnswerMap.empty())
+        // A load the history let go of only now may share its name with the load the marks
+        // are for by now: those stay.
+        const auto itAsked = m_AskedLoads.find(pGone->m_strName);
+        const bool bNamesakes = itAsked != m_AskedLoads.end() && itAsked->second != pGone;
+        if (itAsked != m_AskedLoads.end() && !bNamesakes)
+            m_AskedLoads.erase(itAsked);
+        if (!bNamesakes && (!m_PendingUpdateMap.empty() || !m_UpdateAnswerMap.empty()))
         {
             m_PendingUpdateMap.erase(pGone->m_strName);
             if (const auto it = m_UpdateAnswerMap.find(pGone->m_strName);

@@ -154,6 +154,9 @@ protected:
     // and executing an answer at hand-over (step C; true when the load was taken).
     bool AnsweredRoom(CGLElement* pRequester, CGLElement* pLoad, float* pRoom);
     bool AskUpdate(CGLElement* pRequester, CGLElement* pLoad);
+    // A question or answer under the load's name that was asked for another load of that name
+    // (one the undo history keeps out of the model) goes: the load at hand is asked afresh.
+    void DropNamesakesMarks(const CGLElement* pLoad);
     bool ExecuteAnswer(CGLElement* pLoad);
     int PassOn(CGLElement* pLoad, CGLElement* pTarget, bool bForward, bool bRetry);
     void QueueRemoval(CGLElement* pLoad);
@@ -190,6 +193,9 @@ protected:
     // Update events: loads whose question is out, and the answers (owned).
     std::map<std::string, CMessage*> m_PendingUpdateMap; // the subscription asked (not owned)
     std::map<std::string, CMessage*> m_UpdateAnswerMap;
+    // The load each question under a name was asked for, while its question or answer stands
+    // (not archived: a model read trusts the names).
+    std::map<std::string, const CGLElement*> m_AskedLoads;
     // Guards against points that ask each other back (room queries and hand-overs).
     int m_nQueryDepth = 0;
     int m_nPassDepth = 0;

@@ -873,6 +873,18 @@ int CGLAnimateMan2::ResetForRun()
 int CGLAnimateMan2::InsertChildAt(CGLElement* pChild, int nKind, int nIndex)
 {
     const int bDone = CGLElement::InsertChildAt(pChild, nKind, nIndex);
+    if (bDone && pChild != nullptr && pChild == m_pHeldObject1 && !m_bScriptMode &&
+        (m_nState == STATE_WALKING_TO_SOURCE || m_nState == STATE_REACHING ||
+         m_nState == STATE_READY_TO_TAKE))
+    {
+        // Between the deletion and the undo a source sent the figure for its load: with the load
+        // given back in its hands it could take none there and would stand at the source for
+        // good. It lets the source go (which asks again once the figure is free) and carries
+        // the load in its hands on.
+        EndWalkAndTurn();
+        m_pSource = nullptr;
+        m_nState = STATE_IDLE;
+    }
     // Its deletion left the figure idle: so left, it would stand with the load for good.
     if (bDone && pChild != nullptr && pChild == m_pHeldObject1 && m_nState == STATE_IDLE)
     {

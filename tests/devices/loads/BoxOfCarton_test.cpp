@@ -74,8 +74,9 @@ TEST_F(CartonTest, PackUnitShowsThatUnitsEntry)
     };
     const Row rows[] = {
         {"outer", "OUTER", 2, 0.4f, 0.3f, 0.5f, 3, 12},
-        {"Inner", "INNER", 1, 0.2f, 0.2f, 0.2f, 0, 0},
-        {"case", "BARA", 0, 0.1f, 0.1f, 0.1f, 0, 0},
+        // Units that give no division show the carton's default six facets.
+        {"Inner", "INNER", 1, 0.2f, 0.2f, 0.2f, 0, 6},
+        {"case", "BARA", 0, 0.1f, 0.1f, 0.1f, 0, 6},
     };
     CGLBoxOfCarton* p = Carton("A", 7);
     for (const Row& r : rows)

@@ -218,6 +218,26 @@ TEST_F(LoadDrawing, CartonDrawsEachFormInTheColourOfItsPackUnit)
     }
 }
 
+// A pack unit whose entry gives no division (the product master's 0, as a carton handed out of a
+// pallet of loose goods takes it) still shows the cylinder forms with the carton's own facets.
+TEST_F(LoadDrawing, ACartonsCylinderShowsWhenItsPackUnitGivesNoDivision)
+{
+    CGLBoxOfCarton carton(0, 0, 0, "BOX_OF_CARTON_00001", "b", 1, 0.6f, 0.6f, 0.6f, 1.0f, 0.0f,
+                          0.0f, nullptr);
+    carton.SetInnerSize(0.6f, 0.6f, 0.6f);
+    carton.SetColor2(0.0f, 1.0f, 0.0f);
+    for (const int nForm : {2, 3})
+    {
+        SCOPED_TRACE(nForm);
+        carton.SetUnitForm(1, nForm, 0);
+        carton.SetPackUnit("INNER");
+        BeginView(64, 64, 1.0);
+        carton.Draw(nullptr);
+        glFinish();
+        EXPECT_GT(CountOf(1), 100);
+    }
+}
+
 TEST_F(LoadDrawing, PalletFormsZeroToNineDrawAndScreenshot)
 {
     const int nW = 320, nH = 128;

@@ -1041,3 +1041,54 @@ TEST(CGLAnimateMan2, AFigureWhoseDeleteIsUndoneGoesOnFromWhereItStoodInItsCarry)
             return;
     }
 }
+
+// The user deletes the load in the figure's hands while the run stands; the planning system's
+// START runs the model on with the history kept, and the source sends the figure for its next
+// load. Stopped again, the undo gives the load back into the figure's hands on its way to the
+// source or as it reaches there: the figure carries that load on, delivers it and then fetches
+// the source's loads as before, where it stood at the source with the load for good.
+TEST(CGLAnimateMan2, ALoadGivenBackWhileASourceHasSentTheFigureIsCarriedOnFirst)
+{
+    for (const int nSent :
+         {CGLAnimateMan2::STATE_WALKING_TO_SOURCE, CGLAnimateMan2::STATE_REACHING})
+    {
+        SCOPED_TRACE(nSent);
+        CScopedMessageRecorder messages;
+        CScopedTestClock clock;
+        RegisterAllClasses();
+        auto pDoc = OpenModelForSteps(TestDataDir() + "/fuzz/model/SelfDirectedFigure.emu");
+        ASSERT_NE(pDoc, nullptr);
+        pDoc->SetFixedStepMode(true);
+        CGLAnimateMan2* pMan = LastElementOf<CGLAnimateMan2>(*pDoc);
+        ASSERT_NE(pMan, nullptr);
+        std::string strReply;
+        pDoc->ExecuteRemoteCommand("START", strReply);
+        for (int i = 0; i < 2000 && pMan->GetHeldObject1() == nullptr; ++i)
+            pDoc->SimulationStep();
+        CGLElement* pLoad = pMan->GetHeldObject1();
+        ASSERT_NE(pLoad, nullptr);
+        pDoc->ExecuteRemoteCommand("STOP", strReply);
+        pDoc->ClearSelection();
+        pDoc->SelectElement(pLoad);
+        pDoc->OnDelete();
+        pDoc->ExecuteRemoteCommand("START", strReply);
+        for (int i = 0; i < 4000 && pMan->GetMotionState() != nSent; ++i)
+            pDoc->SimulationStep();
+        ASSERT_EQ(pMan->GetMotionState(), nSent);
+        pDoc->ExecuteRemoteCommand("STOP", strReply);
+        ASSERT_TRUE(pDoc->Undo());
+        ASSERT_EQ(pMan->GetHeldObject1(), pLoad);
+
+        pDoc->ExecuteRemoteCommand("START", strReply);
+        bool bDelivered = false, bFetched = false;
+        for (int i = 0; i < 3000 && !bFetched; ++i)
+        {
+            pDoc->SimulationStep();
+            bDelivered = bDelivered || pMan->GetHeldObject1() == nullptr;
+            bFetched = bDelivered && pMan->GetHeldObject1() != nullptr;
+        }
+        EXPECT_TRUE(bDelivered) << "the figure stands with the given-back load";
+        EXPECT_NE(pLoad->GetParentDevice(), pMan);
+        EXPECT_TRUE(bFetched) << "the figure fetches no further load";
+    }
+}
