@@ -586,9 +586,9 @@ void CGLKarioki::AddClassProperties(CPropertyList& list)
     CGLElement::AddClassProperties(list);
     RemoveColor3Properties(list);
     RemoveFormProperty(list);
-    AddLengthProperty(list, "Length", &C::GetStationLength, &C::SetStationLength);
-    AddLengthProperty(list, "Width", &C::GetStationWidth, &C::SetStationWidth);
-    AddLengthProperty(list, "Height", &C::GetStationHeight, &C::SetStationHeight);
+    // Length, Width and Height stay the element's own: a size set by name, as the property page
+    // sets it, leaves the area and the placement grid to the next run reset. Laid out anew at
+    // once, the grid would put a station's next load onto the first one it holds.
     AddBoolProperty(list, "Limit", &C::GetLimit, &C::SetLimit);
     AddLengthProperty(list, "ChildLength", &C::GetChildLength, &C::SetChildLength);
     AddLengthProperty(list, "ChildHeight", &C::GetChildHeight, &C::SetChildHeight);

@@ -1,5 +1,6 @@
 #include "control/GLBatchOperator.h"
 #include "control/GLInTrack.h"
+#include "control/batch/BatchDeviceExpr.h"
 #include "control/jobs/GLJobManager.h"
 #include "control/jobs/GLShippingMgr.h"
 #include "data/DataRecords.h"
@@ -244,6 +245,54 @@ TEST_F(KariokiTest, ThePropertySheetNamesTheStationsSettingsWithTheirDefaults)
     }
     for (const char* psz : {"Color3R", "Color3G", "Color3B", "Form"})
         EXPECT_EQ(byName.count(psz), 0u) << psz;
+}
+
+// A size written by name, as a batch device's expression writes it, is the station's size and no
+// more: the loads it holds keep the area they were placed in, and with Rearrange off its next
+// load goes beside them (a grid laid out anew would start at the first load's place again).
+TEST_F(KariokiTest, ASizeWrittenByNameDuringARunLeavesTheNextLoadBesideTheLoadsHeld)
+{
+    for (const char* pszSize : {"Length", "Width", "Height"})
+    {
+        SCOPED_TRACE(pszSize);
+        float afNext[2][3] = {};
+        for (const bool bWrite : {false, true})
+        {
+            std::string strName;
+            const int nId = m_doc.NewElementName("KARIOKI_", strName);
+            auto* pStation = new CGLKarioki(0.0f, 0.0f, 0.0f, strName, nId, &m_doc);
+            m_doc.AddElement(pStation, true);
+            pStation->SetRearrange(0);
+            CGLBox* pFirst = Box("A");
+            ASSERT_EQ(pStation->AddBox(pFirst), 1);
+            ASSERT_EQ(pStation->AddBox(Box("B")), 1);
+            if (bWrite)
+            {
+                CMessageParam now;
+                ASSERT_TRUE(GetClassPropertyValue(pStation, pszSize, now));
+                CBatchDeviceExprTerm term;
+                term.m_bValid = 1;
+                term.m_pElement = pStation;
+                term.m_strValueName = pszSize;
+                term.m_strType = "FLOAT";
+                term.m_strOperator = "=";
+                term.m_bLiteral = 1;
+                term.m_strLiteral = now.GetString();
+                ASSERT_EQ(CBatchDeviceExprTerm::Execute(&term), 1);
+            }
+            CGLBox* pNext = Box("C");
+            ASSERT_EQ(pStation->AddBox(pNext), 1);
+            afNext[bWrite][0] = pNext->GetLocalX();
+            afNext[bWrite][1] = pNext->GetLocalY();
+            afNext[bWrite][2] = pNext->m_fPositionZ;
+            EXPECT_FALSE(pNext->GetLocalX() == pFirst->GetLocalX() &&
+                         pNext->GetLocalY() == pFirst->GetLocalY() &&
+                         pNext->m_fPositionZ == pFirst->m_fPositionZ)
+                << "the next load stands on the first";
+        }
+        for (int k = 0; k < 3; ++k)
+            EXPECT_FLOAT_EQ(afNext[1][k], afNext[0][k]) << "coordinate " << k;
+    }
 }
 
 TEST_F(KariokiTest, RecordReadsBackWritesTheSameBytesAndNewerIsRefused)
