@@ -85,7 +85,9 @@ void CollectLinkedElements(const CGLElement& e, CElementList& linked)
     for (const auto* pMap : {&e.m_NeighbourMap, &e.m_NeighbourMap2})
         for (const auto& [strName, p] : *pMap)
             add(p);
-    for (const auto& [strKey, pEntry] : e.m_AccessMap)
+    if (e.m_pRarities == nullptr) // what most elements never had
+        return;
+    for (const auto& [strKey, pEntry] : e.m_pRarities->access)
         if (pEntry != nullptr)
             for (const CElementList* pList : {&pEntry->m_Holders, &pEntry->m_Waiters})
                 for (CGLElement* p : *pList)

@@ -376,7 +376,7 @@ void PurgeElementLinks(CGLElement& e, const std::function<bool(const CGLElement*
         }
     }
     e.NoteConnectionChange();
-    for (auto& [strKey, pEntry] : e.m_AccessMap)
+    for (const auto& [strKey, pEntry] : e.GetAccessMap())
     {
         if (pEntry == nullptr)
             continue;
@@ -416,7 +416,7 @@ void PrefetchElementLinks(const CGLElement& e)
              &e.m_pAttachedTo, &e.m_pHeldObject1, &e.m_pParentDevice, &e.m_pNextDevice,
              &e.m_pPreviousDevice, &e.m_pPreviousDevice4, &e.m_pPreviousBranchDevice2,
              &e.m_WorkList, &e.m_WorkList2, &e.m_ChildList, &e.m_TargetList, &e.m_SourceList,
-             &e.m_pSlotArray, &e.m_ConnectionList, &e.m_IncomingConnectionList, &e.m_AccessMap,
+             &e.m_pSlotArray, &e.m_ConnectionList, &e.m_IncomingConnectionList, &e.m_pRarities,
              &e.m_NeighbourMap, &e.m_NeighbourMap2})
         qmem::Prefetch(pField);
 }
@@ -440,7 +440,7 @@ void PrefetchRegisteredFields(const CGLElement& e)
 {
     for (const void* pField :
          std::initializer_list<const void*>{&e, &e.m_pParentDevice, &e.m_bKeepsLoadsItDoesNotHold,
-                                            &e.m_ConnectionList, &e.m_AccessMap})
+                                            &e.m_ConnectionList, &e.m_pRarities})
         qmem::Prefetch(pField);
 }
 } // namespace

@@ -255,10 +255,11 @@ void RecAttributes(CArchive& ar, std::map<std::string, std::string>*& pAttribute
     delete pMap;
 }
 
-void RecAccessPoints(CArchive& ar, std::map<std::string, CAccessEntry*>& map)
+void RecAccessPoints(CArchive& ar, CGLElement& e)
 {
     if (ar.IsStoring())
     {
+        const std::map<std::string, CAccessEntry*>& map = e.GetAccessMap();
         ar << static_cast<std::uint32_t>(map.size());
         for (const auto& [strKey, pEntry] : map)
         {
@@ -273,18 +274,18 @@ void RecAccessPoints(CArchive& ar, std::map<std::string, CAccessEntry*>& map)
         }
         return;
     }
-    for (auto& [strKey, pEntry] : map)
-        delete pEntry;
-    map.clear();
+    e.CGLElement::ResetAttributes();
     std::uint32_t nCount;
     ar >> nCount;
     ar.CheckCount(nCount, 13); // key, two words, two empty lists, two empty arrays
+    // Only an element that has entries makes the record that keeps them.
+    std::map<std::string, CAccessEntry*>* pMap = nCount > 0 ? &e.AccessMap() : nullptr;
     for (std::uint32_t i = 0; i < nCount; ++i)
     {
         std::string strKey;
         ar >> strKey;
         auto* pEntry = new CAccessEntry;
-        CAccessEntry*& pSlot = map[strKey];
+        CAccessEntry*& pSlot = (*pMap)[strKey];
         delete pSlot; // a key stored twice: the later entry stands
         pSlot = pEntry;
         std::int32_t nHolders, nExclusive;
@@ -462,7 +463,7 @@ unsigned int ConvertOldLayers(unsigned int nStored)
         }
     }
     if (nVer >= ELEMENT_V28_ACCESS)
-        RecAccessPoints(ar, e.m_AccessMap);
+        RecAccessPoints(ar, e);
     ar.Field<std::int32_t>(nVer, ELEMENT_V26_EXTRA2, e.m_nExtra2);
     ar.Field<std::int32_t>(nVer, ELEMENT_V27_EXTRA1, e.m_nExtra1);
     // A drawing that is there is compiled again at its next draw.

@@ -90,7 +90,10 @@ struct SElementRarities
 {
     std::map<std::string, std::string> workIds;
     std::map<std::string, std::string> workIds2;
+    std::map<std::string, CAccessEntry*> access; // owned entries, saved
 };
+// What an element that never made its record answers: all empty.
+const SElementRarities& NoElementRarities();
 
 // Base of every device, controller, worker and load of a model. The virtual operations below
 // are the contract between all layers above: their order is fixed and every class overrides
@@ -1148,7 +1151,16 @@ public:
                                        const std::string& strGroup);
     CGLElement* GetHolderOfHeld();
     const CAccessEntry* FindAccessEntry(const std::string& strKey) const;
-    int GetAccessEntryCount() const { return static_cast<int>(m_AccessMap.size()); }
+    int GetAccessEntryCount() const
+    {
+        return m_pRarities ? static_cast<int>(m_pRarities->access.size()) : 0;
+    }
+    // The access points' entries by key (see RequestAccess): read, then written.
+    const std::map<std::string, CAccessEntry*>& GetAccessMap() const
+    {
+        return m_pRarities ? m_pRarities->access : NoElementRarities().access;
+    }
+    std::map<std::string, CAccessEntry*>& AccessMap() { return Rarities().access; }
     unsigned int GetFlagWord(int nWord) const { return m_Flags[nWord & 1]; }
     void SetFlagWord(int nWord, unsigned int nValue)
     {
@@ -1481,7 +1493,6 @@ public:
     float m_fFloorValue = 10.0f;
     int m_nExtraFlag = 0;
     int m_nMaxOfAccess = 0;
-    std::map<std::string, CAccessEntry*> m_AccessMap; // owned entries, saved
 
 private:
     SElementRarities& Rarities()

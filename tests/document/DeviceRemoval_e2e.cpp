@@ -77,7 +77,7 @@ std::vector<std::string> PointersToGone(const CGLElement& e,
     for (const auto* pMap : {&e.m_NeighbourMap, &e.m_NeighbourMap2})
         for (const auto& [strName, p] : *pMap)
             check("neighbour", p);
-    for (const auto& [strKey, pEntry] : e.m_AccessMap)
+    for (const auto& [strKey, pEntry] : e.GetAccessMap())
         if (pEntry != nullptr)
         {
             for (const CGLElement* p : pEntry->m_Holders)

@@ -106,7 +106,7 @@ void FillEverything(CGLElement& e, CGLElement& partner)
     pEntry->m_nHolders = 1;
     pEntry->m_Holders.push_back(&partner);
     pEntry->m_HolderPriorities.push_back(4);
-    e.m_AccessMap["DOOR"] = pEntry;
+    e.AccessMap()["DOOR"] = pEntry;
     e.m_pDXFData = new CDXFDataEntry;
     e.m_pDXFData->m_strFileName = "floor.dxf";
     e.m_pDXFFile = new CDXFFileEntry;
@@ -688,7 +688,7 @@ TEST_F(ElementRecordTest, AccessPointsAreStoredKeyByKeyWithCountsRequestersAndPr
     std::int32_t nAfter = 0;
     in >> nAfter;
     EXPECT_EQ(nAfter, 0x5EA1);
-    ASSERT_EQ(p->m_AccessMap.size(), 2u);
+    ASSERT_EQ(p->GetAccessMap().size(), 2u);
     const CAccessEntry* pAisle = p->FindAccessEntry("AISLE");
     ASSERT_NE(pAisle, nullptr);
     EXPECT_TRUE(pAisle->m_Holders.empty() && pAisle->m_Waiters.empty());
@@ -721,7 +721,7 @@ TEST_F(ElementRecordTest, AccessPointsOfADamagedRecordGiveEveryHolderAndWaiterAP
     pEntry->m_Holders = {&a, &b};
     pEntry->m_Waiters = {&c};
     pEntry->m_WaiterPriorities = {1, 2, 3};
-    e.m_AccessMap["DOOR"] = pEntry;
+    e.AccessMap()["DOOR"] = pEntry;
     const Bytes bytes = WriteElement(e);
 
     CArchive in(bytes);
