@@ -401,7 +401,9 @@ void PurgeElementLinks(CGLElement& e, const std::function<bool(const CGLElement*
             }
         }
     }
-    for (auto* pMap : {&e.m_NeighbourMap, &e.m_NeighbourMap2})
+    if (e.m_pRarities == nullptr)
+        return;
+    for (auto* pMap : {&e.m_pRarities->neighbours, &e.m_pRarities->neighbours2})
         for (auto it = pMap->begin(); it != pMap->end();)
             it = (it->second != nullptr && !isLive(it->second)) ? pMap->erase(it) : std::next(it);
 }
@@ -416,8 +418,7 @@ void PrefetchElementLinks(const CGLElement& e)
              &e.m_pAttachedTo, &e.m_pHeldObject1, &e.m_pParentDevice, &e.m_pNextDevice,
              &e.m_pPreviousDevice, &e.m_pPreviousDevice4, &e.m_pPreviousBranchDevice2,
              &e.m_WorkList, &e.m_WorkList2, &e.m_ChildList, &e.m_TargetList, &e.m_SourceList,
-             &e.m_pSlotArray, &e.m_ConnectionList, &e.m_IncomingConnectionList, &e.m_pRarities,
-             &e.m_NeighbourMap, &e.m_NeighbourMap2})
+             &e.m_pSlotArray, &e.m_ConnectionList, &e.m_IncomingConnectionList, &e.m_pRarities})
         qmem::Prefetch(pField);
 }
 
@@ -1097,7 +1098,7 @@ void CQoremuDoc::FinishLoad(CArchive& ar, bool bComplete)
     const auto isLive = [&](const CGLElement* p) { return setLive.Contains(p); };
     for (const auto& [pListing, pListed] : m_ListBackLinks)
         if (isLive(pListing) && isLive(pListed))
-            ListBack(pListing->m_NeighbourMap2, pListed);
+            ListBack(pListing->NeighbourMap2(), pListed);
     m_ListBackLinks.clear();
     m_bReadingModel = false; // what the fix-ups read is no model's record
     // Elements the archive made that are neither in the model nor owned by one of its records,

@@ -91,6 +91,9 @@ struct SElementRarities
     std::map<std::string, std::string> workIds;
     std::map<std::string, std::string> workIds2;
     std::map<std::string, CAccessEntry*> access; // owned entries, saved
+    // Elements by name that a controller or device keeps beside its links (saved by its kind).
+    std::map<std::string, CGLElement*> neighbours;
+    std::map<std::string, CGLElement*> neighbours2;
 };
 // What an element that never made its record answers: all empty.
 const SElementRarities& NoElementRarities();
@@ -1184,8 +1187,17 @@ public:
     // last answer of each executed, as its text.
     std::map<std::string, std::string>& WorkIdMap() { return Rarities().workIds; }
     std::map<std::string, std::string>& WorkIdMap2() { return Rarities().workIds2; }
-    const std::map<std::string, CGLElement*>& GetNeighbourMap() const { return m_NeighbourMap; }
-    const std::map<std::string, CGLElement*>& GetNeighbourMap2() const { return m_NeighbourMap2; }
+    // Elements kept by name beside the links (see SElementRarities): read, then written.
+    const std::map<std::string, CGLElement*>& GetNeighbourMap() const
+    {
+        return m_pRarities ? m_pRarities->neighbours : NoElementRarities().neighbours;
+    }
+    const std::map<std::string, CGLElement*>& GetNeighbourMap2() const
+    {
+        return m_pRarities ? m_pRarities->neighbours2 : NoElementRarities().neighbours2;
+    }
+    std::map<std::string, CGLElement*>& NeighbourMap() { return Rarities().neighbours; }
+    std::map<std::string, CGLElement*>& NeighbourMap2() { return Rarities().neighbours2; }
     CElementList& GetWorkList() { return m_WorkList; }
     const CElementList& GetWorkList() const { return m_WorkList; }
     CElementList& GetWorkList2() { return m_WorkList2; }
@@ -1463,8 +1475,6 @@ public:
     CLinkInfoList m_IncomingConnectionList;
     std::vector<CMessage*> m_MessageQueue; // queued records of derived classes, not owned here
     std::uint32_t m_nConnectionChanges = 0;
-    std::map<std::string, CGLElement*> m_NeighbourMap;
-    std::map<std::string, CGLElement*> m_NeighbourMap2;
     std::vector<CMessage*> m_MessageQueue2;
     // The records few elements hold (see SElementRarities), made on first use.
     std::unique_ptr<SElementRarities> m_pRarities;

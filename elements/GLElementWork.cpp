@@ -422,8 +422,10 @@ void CGLElement::RemoveFromLists(CGLElement* pElement)
     if (m_pSlotArray)
         std::replace(m_pSlotArray->begin(), m_pSlotArray->end(), pElement,
                      static_cast<CGLElement*>(nullptr));
-    for (auto* pMap : {&m_NeighbourMap, &m_NeighbourMap2})
-        std::erase_if(*pMap, [pElement](const auto& entry) { return entry.second == pElement; });
+    if (m_pRarities)
+        for (auto* pMap : {&m_pRarities->neighbours, &m_pRarities->neighbours2})
+            std::erase_if(*pMap,
+                          [pElement](const auto& entry) { return entry.second == pElement; });
     RemoveConnectionsTo(pElement);
     RemoveIncomingConnectionsFrom(pElement);
 }
@@ -446,8 +448,9 @@ void CGLElement::RebuildNameMaps(const CElementList& elements,
         if (outside(*pp))
             *pp = nullptr;
     // A neighbour that another element now stands for is replaced, under its current name.
-    for (auto* pMap : {&m_NeighbourMap, &m_NeighbourMap2})
-        RemapMap(*pMap, elements, substitutes, dropped);
+    if (m_pRarities)
+        for (auto* pMap : {&m_pRarities->neighbours, &m_pRarities->neighbours2})
+            RemapMap(*pMap, elements, substitutes, dropped);
     for (CLinkInfoList* pList : {&m_ConnectionList, &m_IncomingConnectionList})
         std::erase_if(*pList,
                       [&outside](CLinkInfo* p)

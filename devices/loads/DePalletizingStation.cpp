@@ -587,8 +587,8 @@ bool CGLDePalletizingStation::ReportEvent(const std::string& strEvent, CGLElemen
         report.SetCommand("ReportEvent");
         FillReportValues(pLoad, report);
         report.SetSenderName(m_strName);
-        const auto it = m_NeighbourMap.find(report.GetOriginName());
-        if (it != m_NeighbourMap.end() && it->second != nullptr)
+        const auto it = GetNeighbourMap().find(report.GetOriginName());
+        if (it != GetNeighbourMap().end() && it->second != nullptr)
         {
             auto* pCopy = new CMessage;
             pCopy->CopyFrom(report);

@@ -74,7 +74,7 @@ std::vector<std::string> PointersToGone(const CGLElement& e,
         check("connection", p == nullptr ? nullptr : p->m_pElement);
     for (const CLinkInfo* p : e.m_IncomingConnectionList)
         check("incoming connection", p == nullptr ? nullptr : p->m_pElement);
-    for (const auto* pMap : {&e.m_NeighbourMap, &e.m_NeighbourMap2})
+    for (const auto* pMap : {&e.GetNeighbourMap(), &e.GetNeighbourMap2()})
         for (const auto& [strName, p] : *pMap)
             check("neighbour", p);
     for (const auto& [strKey, pEntry] : e.GetAccessMap())

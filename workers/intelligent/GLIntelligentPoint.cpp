@@ -305,8 +305,8 @@ void CGLIntelligentPoint::SetCounter(int n, int nValue)
 
 CGLElement* CGLIntelligentPoint::FindRelated(const std::string& strName)
 {
-    const auto it = m_NeighbourMap.find(strName);
-    return it != m_NeighbourMap.end() ? it->second : nullptr;
+    const auto it = GetNeighbourMap().find(strName);
+    return it != GetNeighbourMap().end() ? it->second : nullptr;
 }
 
 bool CGLIntelligentPoint::EvaluateTerm(const CGLIntellPointRuleTerm& cterm, CGLElement* pLoad)
@@ -708,8 +708,8 @@ bool CGLIntelligentPoint::AnsweredRoom(CGLElement* pRequester, CGLElement* pLoad
 
 CGLElement* CGLIntelligentPoint::ReferrerOf(const CMessage& subscription)
 {
-    const auto it = m_NeighbourMap2.find(subscription.GetOriginName());
-    return it != m_NeighbourMap2.end() ? it->second : nullptr;
+    const auto it = GetNeighbourMap2().find(subscription.GetOriginName());
+    return it != GetNeighbourMap2().end() ? it->second : nullptr;
 }
 
 bool CGLIntelligentPoint::AskUpdate(CGLElement* pRequester, CGLElement* pLoad)
@@ -1457,7 +1457,7 @@ void CGLIntelligentPoint::RenameKeys(const std::string& strOld, const std::strin
     if (m_PreviousDeviceMap.Lookup(strOld) != nullptr)
         RekeyInOrder(m_PreviousDeviceMap);
     // The related elements too: the rules name them, and they take the new name below.
-    for (std::map<std::string, CGLElement*>* pMap : {&m_NeighbourMap2, &m_NeighbourMap})
+    for (std::map<std::string, CGLElement*>* pMap : {&NeighbourMap2(), &NeighbourMap()})
     {
         const auto it = pMap->find(strOld);
         if (it == pMap->end() || it->second == nullptr || it->second->m_strName == strOld)
@@ -1545,7 +1545,7 @@ void CGLIntelligentPoint::UpdateChildList(const CElementList& elements)
     m_pUndoSubstitute->KeepCopied(0, m_NextDeviceMap.GetOrder(), elements);
     m_pUndoSubstitute->KeepCopied(1, m_PreviousDeviceMap.GetOrder(), elements);
     CElementList related;
-    for (const auto& [strName, p] : m_NeighbourMap)
+    for (const auto& [strName, p] : GetNeighbourMap())
         related.push_back(p);
     m_pUndoSubstitute->KeepCopied(2, related, elements);
 }
@@ -1651,7 +1651,7 @@ void CGLIntelligentPoint::Serialize(CArchive& ar)
         m_PreviousDeviceMap.Serialize(ar);
     }
     if (ar.IsStoring())
-        m_NeighbourMap.erase("UNKNOWN");
+        NeighbourMap().erase("UNKNOWN");
     if (pCopy != nullptr)
     {
         CElementMap kept;
@@ -1660,7 +1660,7 @@ void CGLIntelligentPoint::Serialize(CArchive& ar)
         SerializeElementMap(ar, kept, this);
     }
     else
-        SerializeElementMap(ar, m_NeighbourMap, this);
+        SerializeElementMap(ar, NeighbourMap(), this);
     // Subscriptions, questions out and answers in.
     if (ar.IsStoring())
     {
