@@ -343,7 +343,10 @@ unsigned int ConvertOldLayers(unsigned int nStored)
             e.NoteConnectionChange();
         RecLinkInfoList(ar, pCopy ? pCopy->m_IncomingConnections : e.m_IncomingConnectionList);
     }
-    ar.Field(nVer, ELEMENT_V5_EXTRA_TEXT, e.m_strExtraText);
+    std::string strExtraText = e.ExtraText();
+    ar.Field(nVer, ELEMENT_V5_EXTRA_TEXT, strExtraText);
+    if (!bStoring)
+        e.KeepExtraText(strExtraText);
     ar.Field<std::int32_t>(nVer, ELEMENT_V6_MAX_ACCESS, e.m_nMaxOfAccess);
     ar.Field(nVer, ELEMENT_V7_SCALE, e.m_fScale);
     if (nVer >= ELEMENT_V8_DRAWING)

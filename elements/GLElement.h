@@ -94,6 +94,7 @@ struct SElementRarities
     // Elements by name that a controller or device keeps beside its links (saved by its kind).
     std::map<std::string, CGLElement*> neighbours;
     std::map<std::string, CGLElement*> neighbours2;
+    std::string extraText; // saved; a traverser's home section
 };
 // What an element that never made its record answers: all empty.
 const SElementRarities& NoElementRarities();
@@ -1197,6 +1198,17 @@ public:
         return m_pRarities ? m_pRarities->neighbours2 : NoElementRarities().neighbours2;
     }
     std::map<std::string, CGLElement*>& NeighbourMap() { return Rarities().neighbours; }
+    // The element's own extra text (GetExtraText's, where a kind does not answer its own): an
+    // element given none makes no record for it.
+    const std::string& ExtraText() const
+    {
+        return m_pRarities ? m_pRarities->extraText : NoElementRarities().extraText;
+    }
+    void KeepExtraText(const std::string& strText)
+    {
+        if (m_pRarities || !strText.empty())
+            Rarities().extraText = strText;
+    }
     std::map<std::string, CGLElement*>& NeighbourMap2() { return Rarities().neighbours2; }
     CElementList& GetWorkList() { return m_WorkList; }
     const CElementList& GetWorkList() const { return m_WorkList; }
@@ -1489,7 +1501,6 @@ public:
     CGL3DSGraphic* m_p3DSGraphic = nullptr; // owned
     unsigned int m_nWriteMask = 0;
     unsigned char m_bByte2 = 1;
-    std::string m_strExtraText;
     int m_nClassVersion = 30;
     int m_nStoredVersion = 0;
     float m_RecordedWorldPosition[3] = {0.0f, 0.0f, 0.0f}; // of a load: X, height, Y

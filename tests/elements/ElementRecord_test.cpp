@@ -54,7 +54,7 @@ void FillEverything(CGLElement& e, CGLElement& partner)
     e.m_strBarCode = "バーコード";
     e.m_strDestination = "DEST";
     e.m_strPreviousName = "PREV";
-    e.m_strExtraText = "extra";
+    e.KeepExtraText("extra");
     e.m_nLinkWord = 1;
     e.m_bLock = 1;
     e.m_nSavedWord2 = 3;
@@ -503,7 +503,7 @@ TEST_F(ElementRecordTest, EachItemIsReadIntoItsOwnFieldAndWrittenBackInPlace)
     EXPECT_EQ((std::vector<float>{e.m_RecordedWorldPosition[0], e.m_RecordedWorldPosition[1],
                                   e.m_RecordedWorldPosition[2]}),
               (std::vector<float>{77.0f, 77.125f, 77.25f}));
-    EXPECT_EQ(e.m_strExtraText, "item 80");
+    EXPECT_EQ(e.ExtraText(), "item 80");
     EXPECT_EQ(e.m_nMaxOfAccess, 81);
     EXPECT_EQ(e.m_fScale, f(82));
     EXPECT_EQ((std::vector<float>{e.GetDXFPositionX(), e.GetDXFPositionY(), e.GetDXFPositionZ()}),
