@@ -72,7 +72,7 @@ void CollectLinkedElements(const CGLElement& e, CElementList& linked)
           e.m_pBranchNextDevice2, e.m_pPreviousBranchDevice2})
         add(p);
     for (const CElementList* pList :
-         {&e.m_WorkList, &e.m_WorkList2, &e.m_ChildList, &e.m_TargetList, &e.m_SourceList})
+         {&e.m_WorkList, &e.m_WorkList2, &e.m_ChildList, &e.m_TargetList})
         for (CGLElement* p : *pList)
             add(p);
     if (e.m_pSlotArray != nullptr)
@@ -85,6 +85,8 @@ void CollectLinkedElements(const CGLElement& e, CElementList& linked)
     const SElementRarities* pRare = e.m_pRarities.get();
     if (pRare == nullptr) // what most elements never had
         return;
+    for (CGLElement* p : pRare->sources)
+        add(p);
     for (const auto* pMap : {&pRare->neighbours, &pRare->neighbours2})
         for (const auto& [strName, p] : *pMap)
             add(p);
@@ -105,9 +107,9 @@ bool LinksNoElement(const CGLElement& e)
            e.m_pPreviousDevice2 == nullptr && e.m_pPreviousDevice3 == nullptr &&
            e.m_pPreviousDevice4 == nullptr && e.m_pPreviousBranchDevice == nullptr &&
            e.m_pPreviousBranchDevice2 == nullptr && e.m_TargetList.empty() &&
-           e.m_SourceList.empty() &&
            (e.m_pRarities == nullptr ||
-            (e.m_pRarities->neighbours.empty() && e.m_pRarities->neighbours2.empty())) &&
+            (e.m_pRarities->sources.empty() && e.m_pRarities->neighbours.empty() &&
+             e.m_pRarities->neighbours2.empty())) &&
            e.m_ConnectionList.empty() && e.m_IncomingConnectionList.empty();
 }
 

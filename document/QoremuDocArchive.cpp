@@ -355,9 +355,10 @@ void PurgeElementLinks(CGLElement& e, const std::function<bool(const CGLElement*
                                   [&](CGLElement* p) { return p == nullptr || !isLive(p); }),
                    list.end());
     };
-    for (CElementList* pList :
-         {&e.m_WorkList, &e.m_WorkList2, &e.m_ChildList, &e.m_TargetList, &e.m_SourceList})
+    for (CElementList* pList : {&e.m_WorkList, &e.m_WorkList2, &e.m_ChildList, &e.m_TargetList})
         purgeList(*pList);
+    if (e.m_pRarities != nullptr)
+        purgeList(e.m_pRarities->sources);
     if (e.m_pSlotArray != nullptr)
         for (CGLElement*& p : *e.m_pSlotArray)
             purge(p); // slots keep their numbers
@@ -417,8 +418,8 @@ void PrefetchElementLinks(const CGLElement& e)
     for (const void* pField : std::initializer_list<const void*>{
              &e.m_pAttachedTo, &e.m_pHeldObject1, &e.m_pParentDevice, &e.m_pNextDevice,
              &e.m_pPreviousDevice, &e.m_pPreviousDevice4, &e.m_pPreviousBranchDevice2,
-             &e.m_WorkList, &e.m_WorkList2, &e.m_ChildList, &e.m_TargetList, &e.m_SourceList,
-             &e.m_pSlotArray, &e.m_ConnectionList, &e.m_IncomingConnectionList, &e.m_pRarities})
+             &e.m_WorkList, &e.m_WorkList2, &e.m_ChildList, &e.m_TargetList, &e.m_pSlotArray,
+             &e.m_ConnectionList, &e.m_IncomingConnectionList, &e.m_pRarities})
         qmem::Prefetch(pField);
 }
 

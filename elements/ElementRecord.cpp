@@ -479,7 +479,11 @@ unsigned int ConvertOldLayers(unsigned int nStored)
     RecElementList(ar, e.m_ChildList);
     CElementChildList* pCopy = bStoring ? GetActiveChildList(e) : nullptr;
     RecElementList(ar, pCopy ? pCopy->m_Targets : e.m_TargetList);
-    RecElementList(ar, pCopy ? pCopy->m_Sources : e.m_SourceList);
+    // Read into the element's record only where the list holds any.
+    CElementList sources = pCopy ? pCopy->m_Sources : e.GetSourceList();
+    RecElementList(ar, sources);
+    if (!bStoring && (e.m_pRarities || !sources.empty()))
+        e.SourceList() = std::move(sources);
     if (!bStoring)
     {
         // A flow link to the element itself would make every walk along the line endless.

@@ -95,6 +95,7 @@ struct SElementRarities
     std::map<std::string, CGLElement*> neighbours;
     std::map<std::string, CGLElement*> neighbours2;
     std::string extraText; // saved; a traverser's home section
+    CElementList sources;  // saved: the elements whose target lists name this one
 };
 // What an element that never made its record answers: all empty.
 const SElementRarities& NoElementRarities();
@@ -1183,7 +1184,11 @@ public:
     void NoteConnectionChange() { ++m_nConnectionChanges; }
     const CLinkInfoList& GetIncomingConnectionList() const { return m_IncomingConnectionList; }
     const CElementList& GetTargetList() const { return m_TargetList; }
-    const CElementList& GetSourceList() const { return m_SourceList; }
+    const CElementList& GetSourceList() const
+    {
+        return m_pRarities ? m_pRarities->sources : NoElementRarities().sources;
+    }
+    CElementList& SourceList() { return Rarities().sources; }
     // A crane's or track system's works by id: those pending (kept empty by the base), and the
     // last answer of each executed, as its text.
     std::map<std::string, std::string>& WorkIdMap() { return Rarities().workIds; }
@@ -1479,7 +1484,6 @@ public:
     // The targets of a list link; a conveyor, a merge or a decision point keeps the stoppers and
     // sensors placed on it here, so that they are saved with its record.
     CElementList m_TargetList;
-    CElementList m_SourceList;
     // What a hand-over asks of both holders (are there connections, incoming connections,
     // subscriptions) in one cache line: the three lists' first two words, which their emptiness
     // reads, fill it (anything between them would push the last list's end into the next line).

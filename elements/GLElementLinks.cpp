@@ -345,8 +345,9 @@ void CGLElement::AddTarget(CGLElement* pElement)
 
 void CGLElement::AddSource(CGLElement* pElement)
 {
-    EraseAll(m_SourceList, pElement);
-    m_SourceList.push_back(pElement);
+    CElementList& sources = SourceList();
+    EraseAll(sources, pElement);
+    sources.push_back(pElement);
 }
 
 void CGLElement::RemoveTarget(CGLElement* pElement)
@@ -356,7 +357,8 @@ void CGLElement::RemoveTarget(CGLElement* pElement)
 
 void CGLElement::RemoveSource(CGLElement* pElement)
 {
-    EraseAll(m_SourceList, pElement);
+    if (m_pRarities)
+        EraseAll(m_pRarities->sources, pElement);
 }
 
 void CGLElement::DetachFromTargets()
@@ -368,7 +370,7 @@ void CGLElement::DetachFromTargets()
 
 void CGLElement::DetachFromSources()
 {
-    for (CGLElement* p : CElementList(m_SourceList))
+    for (CGLElement* p : CElementList(GetSourceList()))
         if (p)
             p->RemoveTarget(this);
 }

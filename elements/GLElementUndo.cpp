@@ -25,7 +25,7 @@ void CGLElement::SaveUndoState(CElementUndoState& r)
     r.m_Targets.clear();
     r.m_Sources.clear();
     r.SaveTargets(m_TargetList);
-    r.SaveSources(m_SourceList);
+    r.SaveSources(GetSourceList());
     r.SaveNeighbourMap2(GetNeighbourMap2());
     r.SaveNeighbourMap(GetNeighbourMap());
     r.m_pParentDevice = m_pParentDevice;
@@ -59,7 +59,8 @@ void CGLElement::ApplyUndoState(const CElementUndoState& r)
     if (!m_ConnectionList.empty() || !m_IncomingConnectionList.empty())
         HearOfDeletionsAsConnected();
     m_TargetList = r.m_Targets;
-    m_SourceList = r.m_Sources;
+    if (m_pRarities || !r.m_Sources.empty())
+        SourceList() = r.m_Sources;
     if (m_pRarities || !r.m_NeighbourMap2.empty() || !r.m_NeighbourMap.empty())
     {
         NeighbourMap2() = r.m_NeighbourMap2;

@@ -416,9 +416,10 @@ void CGLElement::RemoveFromLists(CGLElement* pElement)
         m_pAttachedTo = nullptr;
         m_bAttached = 0;
     }
-    for (CElementList* pList :
-         {&m_WorkList, &m_WorkList2, &m_ChildList, &m_TargetList, &m_SourceList})
+    for (CElementList* pList : {&m_WorkList, &m_WorkList2, &m_ChildList, &m_TargetList})
         pList->erase(std::remove(pList->begin(), pList->end(), pElement), pList->end());
+    if (m_pRarities)
+        std::erase(m_pRarities->sources, pElement);
     if (m_pSlotArray)
         std::replace(m_pSlotArray->begin(), m_pSlotArray->end(), pElement,
                      static_cast<CGLElement*>(nullptr));
@@ -442,8 +443,10 @@ void CGLElement::RebuildNameMaps(const CElementList& elements,
             dropped.push_back(p);
         return true;
     };
-    for (CElementList* pList : {&m_WorkList, &m_WorkList2, &m_TargetList, &m_SourceList})
+    for (CElementList* pList : {&m_WorkList, &m_WorkList2, &m_TargetList})
         std::erase_if(*pList, outside);
+    if (m_pRarities)
+        std::erase_if(m_pRarities->sources, outside);
     for (CGLElement** pp : {&m_pHeldObject1, &m_pHeldObject2, &m_pParentDevice})
         if (outside(*pp))
             *pp = nullptr;

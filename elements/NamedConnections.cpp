@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 #include "platform/Safeguards.h"
 
@@ -121,8 +122,9 @@ bool CGLElement::RemoveNeighbourEverywhere(CGLElement* pElement)
         for (auto* pMap : {&m_pRarities->neighbours, &m_pRarities->neighbours2})
             bRemoved |= std::erase_if(*pMap, [pElement](const auto& e)
                                       { return e.second == pElement; }) > 0;
-    for (CElementList* pList : {&m_TargetList, &m_SourceList})
-        bRemoved |= std::erase(*pList, pElement) > 0;
+    bRemoved |= std::erase(m_TargetList, pElement) > 0;
+    if (m_pRarities)
+        bRemoved |= std::erase(m_pRarities->sources, pElement) > 0;
     // Shadow entries (link pairs among them) are kept: both partners hold them, so neither side
     // is left half-linked.
     for (CLinkInfoList* pList : {&m_ConnectionList, &m_IncomingConnectionList})
@@ -147,8 +149,8 @@ void CGLElement::HighlightNeighbours(int bOn)
 {
     // Asked of every load that leaves the model, which mostly has no neighbours at all.
     if ((!m_pRarities || (m_pRarities->neighbours.empty() && m_pRarities->neighbours2.empty())) &&
-        m_TargetList.empty() && m_SourceList.empty() && m_ConnectionList.empty() &&
-        m_IncomingConnectionList.empty())
+        m_TargetList.empty() && (!m_pRarities || m_pRarities->sources.empty()) &&
+        m_ConnectionList.empty() && m_IncomingConnectionList.empty())
         return;
     if (m_pDocument && m_pDocument->IsClosing())
         return;
@@ -161,7 +163,7 @@ void CGLElement::HighlightNeighbours(int bOn)
     for (const auto* pMap : {&GetNeighbourMap(), &GetNeighbourMap2()})
         for (const auto& [strName, p] : *pMap)
             highlight(p);
-    for (const CElementList* pList : {&m_TargetList, &m_SourceList})
+    for (const CElementList* pList : {&std::as_const(m_TargetList), &GetSourceList()})
         for (CGLElement* p : *pList)
             highlight(p);
     for (const CLinkInfoList* pList : {&m_ConnectionList, &m_IncomingConnectionList})

@@ -12,6 +12,7 @@
 
 #include <GL/gl.h>
 #include <cmath>
+#include <utility>
 
 #include "platform/Safeguards.h"
 
@@ -326,7 +327,7 @@ void CGLInsertBelt::HighlightNeighbours(int bOn)
         return;
     SetHighlightInMap(bOn, NeighbourMap(), 3);
     SetHighlightInMap(bOn, NeighbourMap2(), 4);
-    for (const CElementList* pList : {&m_TargetList, &m_SourceList})
+    for (const CElementList* pList : {&std::as_const(m_TargetList), &GetSourceList()})
         for (CGLElement* p : *pList)
             if (p != nullptr)
                 p->SetHighlight(bOn ? 4 : 0);

@@ -60,9 +60,9 @@ std::vector<std::string> PointersToGone(const CGLElement& e,
     for (const auto& [pszField, p] : scalars)
         check(pszField, p);
     const std::pair<const char*, const CElementList*> lists[] = {
-        {"work list", &e.m_WorkList},     {"work list 2", &e.m_WorkList2},
-        {"child list", &e.m_ChildList},   {"target list", &e.m_TargetList},
-        {"source list", &e.m_SourceList},
+        {"work list", &e.m_WorkList},        {"work list 2", &e.m_WorkList2},
+        {"child list", &e.m_ChildList},      {"target list", &e.m_TargetList},
+        {"source list", &e.GetSourceList()},
     };
     for (const auto& [pszField, pList] : lists)
         for (const CGLElement* p : *pList)

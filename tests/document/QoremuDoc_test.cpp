@@ -658,7 +658,7 @@ TEST(CQoremuDoc, ALoadLeavingTheModelCutsEveryLinkItHas)
     auto names = [](const CGLElement& d, const CGLElement* pLoad)
     {
         bool bNames = d.m_pNextDevice == pLoad || d.m_pPreviousDevice == pLoad;
-        for (const CElementList* pList : {&d.m_TargetList, &d.m_SourceList})
+        for (const CElementList* pList : {&std::as_const(d.m_TargetList), &d.GetSourceList()})
             bNames = bNames || std::find(pList->begin(), pList->end(), pLoad) != pList->end();
         for (const CLinkInfoList* pList : {&d.m_ConnectionList, &d.m_IncomingConnectionList})
             for (const CLinkInfo* pInfo : *pList)

@@ -519,7 +519,7 @@ TEST_F(ElementRecordTest, EachItemIsReadIntoItsOwnFieldAndWrittenBackInPlace)
     EXPECT_EQ(e.m_nExtra1, 99);
     EXPECT_EQ((std::vector<std::string>{nameOf(e.m_WorkList.at(0)), nameOf(e.m_WorkList2.at(0)),
                                         nameOf(e.m_ChildList.at(0)), nameOf(e.m_TargetList.at(0)),
-                                        nameOf(e.m_SourceList.at(0))}),
+                                        nameOf(e.GetSourceList().at(0))}),
               (std::vector<std::string>{"L46", "L47", "L48", "L49", "L51"}));
 
     CArchive out;
