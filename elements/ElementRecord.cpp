@@ -479,11 +479,24 @@ unsigned int ConvertOldLayers(unsigned int nStored)
     RecElementList(ar, e.m_ChildList);
     CElementChildList* pCopy = bStoring ? GetActiveChildList(e) : nullptr;
     RecElementList(ar, pCopy ? pCopy->m_Targets : e.m_TargetList);
-    // Read into the element's record only where the list holds any.
+    // Read into the element's record only where the list holds any; a read that fails part way
+    // leaves the element what it read, as a read into the list itself did.
     CElementList sources = pCopy ? pCopy->m_Sources : e.GetSourceList();
-    RecElementList(ar, sources);
-    if (!bStoring && (e.m_pRarities || !sources.empty()))
-        e.SourceList() = std::move(sources);
+    const auto keepSources = [&e, &sources, bStoring]
+    {
+        if (!bStoring && (e.m_pRarities || !sources.empty()))
+            e.SourceList() = std::move(sources);
+    };
+    try
+    {
+        RecElementList(ar, sources);
+    }
+    catch (...)
+    {
+        keepSources();
+        throw;
+    }
+    keepSources();
     if (!bStoring)
     {
         // A flow link to the element itself would make every walk along the line endless.
