@@ -96,6 +96,9 @@ struct SElementRarities
     std::map<std::string, CGLElement*> neighbours2;
     std::string extraText; // saved; a traverser's home section
     CElementList sources;  // saved: the elements whose target lists name this one
+    // A kind's second queue of messages (owned by the kind, saved by it): subscriptions and
+    // queued events of a few devices.
+    std::vector<CMessage*> messages2;
 };
 // What an element that never made its record answers: all empty.
 const SElementRarities& NoElementRarities();
@@ -329,7 +332,7 @@ public:
     bool HasNoLinks() const
     {
         return m_ConnectionList.empty() && m_IncomingConnectionList.empty() &&
-               m_MessageQueue.empty() && m_MessageQueue2.empty();
+               m_MessageQueue.empty() && (!m_pRarities || m_pRarities->messages2.empty());
     }
     virtual bool IsRobot();
     virtual bool IsPallet();
@@ -1189,6 +1192,40 @@ public:
         return m_pRarities ? m_pRarities->sources : NoElementRarities().sources;
     }
     CElementList& SourceList() { return Rarities().sources; }
+    // The second message queue (see SElementRarities): read; written; the one kept, if any, for
+    // freeing its messages.
+    const std::vector<CMessage*>& GetMessageQueue2() const
+    {
+        return m_pRarities ? m_pRarities->messages2 : NoElementRarities().messages2;
+    }
+    std::vector<CMessage*>& MessageQueue2() { return Rarities().messages2; }
+    std::vector<CMessage*>* KeptMessageQueue2()
+    {
+        return m_pRarities ? &m_pRarities->messages2 : nullptr;
+    }
+    // Writes or reads the second queue through rec(list), as a list of the element's own: one
+    // read empty makes no record, and one whose read fails part way keeps what was read.
+    template <class TRec> void RecMessageQueue2(bool bStoring, TRec rec)
+    {
+        if (m_pRarities)
+        {
+            rec(m_pRarities->messages2);
+            return;
+        }
+        std::vector<CMessage*> list;
+        try
+        {
+            rec(list);
+        }
+        catch (...)
+        {
+            if (!bStoring && !list.empty())
+                MessageQueue2() = std::move(list);
+            throw;
+        }
+        if (!bStoring && !list.empty())
+            MessageQueue2() = std::move(list);
+    }
     // A crane's or track system's works by id: those pending (kept empty by the base), and the
     // last answer of each executed, as its text.
     std::map<std::string, std::string>& WorkIdMap() { return Rarities().workIds; }
@@ -1249,7 +1286,7 @@ public:
         qmem::Prefetch(&m_pBranchNextDevice);
         qmem::Prefetch(&m_pBranchNextDevice2);
         qmem::Prefetch(&m_ConnectionList);
-        qmem::Prefetch(&m_MessageQueue2);
+        qmem::Prefetch(&m_pRarities);
     }
     // Asked by the document a few elements before it removes this one: asks the memory for the
     // lines the removal reads and writes (the element's own, of a load mostly long untouched).
@@ -1491,7 +1528,6 @@ public:
     CLinkInfoList m_IncomingConnectionList;
     std::vector<CMessage*> m_MessageQueue; // queued records of derived classes, not owned here
     std::uint32_t m_nConnectionChanges = 0;
-    std::vector<CMessage*> m_MessageQueue2;
     // The records few elements hold (see SElementRarities), made on first use.
     std::unique_ptr<SElementRarities> m_pRarities;
     CElementChildList* m_pUndoSubstitute = nullptr;

@@ -192,8 +192,10 @@ CGLIntelligentPoint::~CGLIntelligentPoint()
 void CGLIntelligentPoint::DeleteSubscriptions()
 {
     m_PendingUpdateMap.clear(); // its entries point at the update subscriptions
-    for (std::vector<CMessage*>* pList : {&m_MessageQueue2, &m_MessageQueue})
+    for (std::vector<CMessage*>* pList : {KeptMessageQueue2(), &m_MessageQueue})
     {
+        if (pList == nullptr)
+            continue;
         for (CMessage* p : *pList)
             delete p;
         pList->clear();
@@ -714,11 +716,12 @@ CGLElement* CGLIntelligentPoint::ReferrerOf(const CMessage& subscription)
 
 bool CGLIntelligentPoint::AskUpdate(CGLElement* pRequester, CGLElement* pLoad)
 {
-    if (m_MessageQueue2.empty())
+    const std::vector<CMessage*>& subscriptions = GetMessageQueue2();
+    if (subscriptions.empty())
         return false;
     if (m_PendingUpdateMap.contains(pLoad->m_strName))
         return true;
-    for (CMessage* pSubscription : m_MessageQueue2)
+    for (CMessage* pSubscription : subscriptions)
     {
         if (pSubscription->GetText6() != "ArrivedBox" ||
             !FilterHolds(*pSubscription, pRequester->m_strName))
@@ -1259,7 +1262,7 @@ void CGLIntelligentPoint::ExecuteCommand(CMessage* pMessage)
     {
         if (pMessage->GetText6() == "ArrivedBox")
         {
-            m_MessageQueue2.push_back(pMessage);
+            MessageQueue2().push_back(pMessage);
             return;
         }
     }
@@ -1267,7 +1270,7 @@ void CGLIntelligentPoint::ExecuteCommand(CMessage* pMessage)
     {
         // Only the controller that subscribed to the questions answers them.
         const bool bSubscriber = std::any_of(
-            m_MessageQueue2.begin(), m_MessageQueue2.end(),
+            GetMessageQueue2().begin(), GetMessageQueue2().end(),
             [&](const CMessage* p) { return p->GetOriginName() == pMessage->GetOriginName(); });
         if (bSubscriber)
         {
@@ -1665,7 +1668,9 @@ void CGLIntelligentPoint::Serialize(CArchive& ar)
     if (ar.IsStoring())
     {
         SerializeMessageList(ar, m_MessageQueue, MAX_STORED_COUNT, "CGLIntelligentPoint", kCount);
-        SerializeMessageList(ar, m_MessageQueue2, MAX_STORED_COUNT, "CGLIntelligentPoint", kCount);
+        RecMessageQueue2(
+            ar.IsStoring(), [&](std::vector<CMessage*>& list)
+            { SerializeMessageList(ar, list, MAX_STORED_COUNT, "CGLIntelligentPoint", kCount); });
         for (const std::map<std::string, CMessage*>* pMap :
              {&m_PendingUpdateMap, &m_UpdateAnswerMap})
         {
@@ -1682,7 +1687,9 @@ void CGLIntelligentPoint::Serialize(CArchive& ar)
         DeleteSubscriptions();
         DeleteAnswers();
         SerializeMessageList(ar, m_MessageQueue, MAX_STORED_COUNT, "CGLIntelligentPoint", kCount);
-        SerializeMessageList(ar, m_MessageQueue2, MAX_STORED_COUNT, "CGLIntelligentPoint", kCount);
+        RecMessageQueue2(
+            ar.IsStoring(), [&](std::vector<CMessage*>& list)
+            { SerializeMessageList(ar, list, MAX_STORED_COUNT, "CGLIntelligentPoint", kCount); });
         for (std::map<std::string, CMessage*>* pMap : {&m_PendingUpdateMap, &m_UpdateAnswerMap})
         {
             const bool bAnswers = pMap == &m_UpdateAnswerMap;
@@ -1699,8 +1706,8 @@ void CGLIntelligentPoint::Serialize(CArchive& ar)
                 {
                     // A question names one of the subscriptions just read; anything else is
                     // left to the reader of the model, which owns what nothing claims.
-                    if (std::find(m_MessageQueue2.begin(), m_MessageQueue2.end(), p) !=
-                        m_MessageQueue2.end())
+                    if (std::find(GetMessageQueue2().begin(), GetMessageQueue2().end(), p) !=
+                        GetMessageQueue2().end())
                         (*pMap)[strName] = p;
                     continue;
                 }
