@@ -117,8 +117,10 @@ void DiscardRead(CArchive& ar)
               &p->m_pPreviousBranchDevice, &p->m_pBranchNextDevice2, &p->m_pPreviousBranchDevice2})
             *pp = nullptr;
         for (CElementList* pList :
-             {&p->m_WorkList, &p->m_WorkList2, &p->m_ChildList, &p->m_TargetList, &p->m_SourceList})
+             {&p->m_WorkList, &p->m_WorkList2, &p->m_ChildList, &p->m_TargetList})
             pList->clear();
+        if (p->m_pRarities != nullptr)
+            p->m_pRarities->sources.clear();
         if (p->m_pSlotArray != nullptr)
             p->m_pSlotArray->clear();
         p->m_p3DSGraphic = nullptr; // deleted as one of the elements read
@@ -453,7 +455,8 @@ CGLElement* CGLWorkRecorder::ReadRecordObject(int nWanted, bool& bEnd)
                         p->m_pAttachedTo = nullptr;
                         p->m_ChildList.clear();
                         p->m_TargetList.clear();
-                        p->m_SourceList.clear();
+                        if (p->m_pRarities != nullptr)
+                            p->m_pRarities->sources.clear();
                         for (CElementList* pList : {&p->m_WorkList, &p->m_WorkList2})
                             for (CGLElement* pChild : *pList)
                                 if (pChild != nullptr) // a damaged record can leave a gap

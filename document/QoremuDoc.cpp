@@ -72,7 +72,7 @@ void CollectLinkedElements(const CGLElement& e, CElementList& linked)
           e.m_pBranchNextDevice2, e.m_pPreviousBranchDevice2})
         add(p);
     for (const CElementList* pList :
-         {&e.m_WorkList, &e.m_WorkList2, &e.m_ChildList, &e.m_TargetList, &e.m_SourceList})
+         {&e.m_WorkList, &e.m_WorkList2, &e.m_ChildList, &e.m_TargetList})
         for (CGLElement* p : *pList)
             add(p);
     if (e.m_pSlotArray != nullptr)
@@ -82,10 +82,15 @@ void CollectLinkedElements(const CGLElement& e, CElementList& linked)
         for (const CLinkInfo* p : *pList)
             if (p != nullptr)
                 add(p->m_pElement);
-    for (const auto* pMap : {&e.m_NeighbourMap, &e.m_NeighbourMap2})
+    const SElementRarities* pRare = e.m_pRarities.get();
+    if (pRare == nullptr) // what most elements never had
+        return;
+    for (CGLElement* p : pRare->sources)
+        add(p);
+    for (const auto* pMap : {&pRare->neighbours, &pRare->neighbours2})
         for (const auto& [strName, p] : *pMap)
             add(p);
-    for (const auto& [strKey, pEntry] : e.m_AccessMap)
+    for (const auto& [strKey, pEntry] : pRare->access)
         if (pEntry != nullptr)
             for (const CElementList* pList : {&pEntry->m_Holders, &pEntry->m_Waiters})
                 for (CGLElement* p : *pList)
@@ -102,7 +107,9 @@ bool LinksNoElement(const CGLElement& e)
            e.m_pPreviousDevice2 == nullptr && e.m_pPreviousDevice3 == nullptr &&
            e.m_pPreviousDevice4 == nullptr && e.m_pPreviousBranchDevice == nullptr &&
            e.m_pPreviousBranchDevice2 == nullptr && e.m_TargetList.empty() &&
-           e.m_SourceList.empty() && e.m_NeighbourMap.empty() && e.m_NeighbourMap2.empty() &&
+           (e.m_pRarities == nullptr ||
+            (e.m_pRarities->sources.empty() && e.m_pRarities->neighbours.empty() &&
+             e.m_pRarities->neighbours2.empty())) &&
            e.m_ConnectionList.empty() && e.m_IncomingConnectionList.empty();
 }
 

@@ -355,9 +355,10 @@ void PurgeElementLinks(CGLElement& e, const std::function<bool(const CGLElement*
                                   [&](CGLElement* p) { return p == nullptr || !isLive(p); }),
                    list.end());
     };
-    for (CElementList* pList :
-         {&e.m_WorkList, &e.m_WorkList2, &e.m_ChildList, &e.m_TargetList, &e.m_SourceList})
+    for (CElementList* pList : {&e.m_WorkList, &e.m_WorkList2, &e.m_ChildList, &e.m_TargetList})
         purgeList(*pList);
+    if (e.m_pRarities != nullptr)
+        purgeList(e.m_pRarities->sources);
     if (e.m_pSlotArray != nullptr)
         for (CGLElement*& p : *e.m_pSlotArray)
             purge(p); // slots keep their numbers
@@ -376,7 +377,7 @@ void PurgeElementLinks(CGLElement& e, const std::function<bool(const CGLElement*
         }
     }
     e.NoteConnectionChange();
-    for (auto& [strKey, pEntry] : e.m_AccessMap)
+    for (const auto& [strKey, pEntry] : e.GetAccessMap())
     {
         if (pEntry == nullptr)
             continue;
@@ -401,7 +402,9 @@ void PurgeElementLinks(CGLElement& e, const std::function<bool(const CGLElement*
             }
         }
     }
-    for (auto* pMap : {&e.m_NeighbourMap, &e.m_NeighbourMap2})
+    if (e.m_pRarities == nullptr)
+        return;
+    for (auto* pMap : {&e.m_pRarities->neighbours, &e.m_pRarities->neighbours2})
         for (auto it = pMap->begin(); it != pMap->end();)
             it = (it->second != nullptr && !isLive(it->second)) ? pMap->erase(it) : std::next(it);
 }
@@ -415,9 +418,8 @@ void PrefetchElementLinks(const CGLElement& e)
     for (const void* pField : std::initializer_list<const void*>{
              &e.m_pAttachedTo, &e.m_pHeldObject1, &e.m_pParentDevice, &e.m_pNextDevice,
              &e.m_pPreviousDevice, &e.m_pPreviousDevice4, &e.m_pPreviousBranchDevice2,
-             &e.m_WorkList, &e.m_WorkList2, &e.m_ChildList, &e.m_TargetList, &e.m_SourceList,
-             &e.m_pSlotArray, &e.m_ConnectionList, &e.m_IncomingConnectionList, &e.m_AccessMap,
-             &e.m_NeighbourMap, &e.m_NeighbourMap2})
+             &e.m_WorkList, &e.m_WorkList2, &e.m_ChildList, &e.m_TargetList, &e.m_pSlotArray,
+             &e.m_ConnectionList, &e.m_IncomingConnectionList, &e.m_pRarities})
         qmem::Prefetch(pField);
 }
 
@@ -440,7 +442,7 @@ void PrefetchRegisteredFields(const CGLElement& e)
 {
     for (const void* pField :
          std::initializer_list<const void*>{&e, &e.m_pParentDevice, &e.m_bKeepsLoadsItDoesNotHold,
-                                            &e.m_ConnectionList, &e.m_AccessMap})
+                                            &e.m_ConnectionList, &e.m_pRarities})
         qmem::Prefetch(pField);
 }
 } // namespace
@@ -1097,7 +1099,7 @@ void CQoremuDoc::FinishLoad(CArchive& ar, bool bComplete)
     const auto isLive = [&](const CGLElement* p) { return setLive.Contains(p); };
     for (const auto& [pListing, pListed] : m_ListBackLinks)
         if (isLive(pListing) && isLive(pListed))
-            ListBack(pListing->m_NeighbourMap2, pListed);
+            ListBack(pListing->NeighbourMap2(), pListed);
     m_ListBackLinks.clear();
     m_bReadingModel = false; // what the fix-ups read is no model's record
     // Elements the archive made that are neither in the model nor owned by one of its records,

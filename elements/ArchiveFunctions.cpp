@@ -149,7 +149,7 @@ void ReadElementMapEntry(CElementMap& map, const std::string& strName, CGLElemen
     // two sides list each other under different names reads back the same after a save.
     CElementRegistryServices* pRegistry = RegistryOf(pOwner);
     if (pRegistry == nullptr || !pRegistry->ListBackAfterRead(pElement, pOwner))
-        ListBack(pElement->m_NeighbourMap2, pOwner);
+        ListBack(pElement->NeighbourMap2(), pOwner);
 }
 
 // An element goes under its own name only where it stands under no key yet. A name holding

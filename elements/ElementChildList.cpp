@@ -46,7 +46,7 @@ void CElementChildList::Fill(CGLElement& e, const CElementList& copied)
     KeepLinks(e.m_ConnectionList, copied, m_Connections);
     KeepLinks(e.m_IncomingConnectionList, copied, m_IncomingConnections);
     KeepElements(e.m_TargetList, copied, m_Targets);
-    KeepElements(e.m_SourceList, copied, m_Sources);
+    KeepElements(e.GetSourceList(), copied, m_Sources);
     m_nCount = static_cast<int>(copied.size());
     m_pCopiedObject = nullptr;
     struct SLink

@@ -255,10 +255,11 @@ void RecAttributes(CArchive& ar, std::map<std::string, std::string>*& pAttribute
     delete pMap;
 }
 
-void RecAccessPoints(CArchive& ar, std::map<std::string, CAccessEntry*>& map)
+void RecAccessPoints(CArchive& ar, CGLElement& e)
 {
     if (ar.IsStoring())
     {
+        const std::map<std::string, CAccessEntry*>& map = e.GetAccessMap();
         ar << static_cast<std::uint32_t>(map.size());
         for (const auto& [strKey, pEntry] : map)
         {
@@ -273,18 +274,18 @@ void RecAccessPoints(CArchive& ar, std::map<std::string, CAccessEntry*>& map)
         }
         return;
     }
-    for (auto& [strKey, pEntry] : map)
-        delete pEntry;
-    map.clear();
+    e.CGLElement::ResetAttributes();
     std::uint32_t nCount;
     ar >> nCount;
     ar.CheckCount(nCount, 13); // key, two words, two empty lists, two empty arrays
+    // Only an element that has entries makes the record that keeps them.
+    std::map<std::string, CAccessEntry*>* pMap = nCount > 0 ? &e.AccessMap() : nullptr;
     for (std::uint32_t i = 0; i < nCount; ++i)
     {
         std::string strKey;
         ar >> strKey;
         auto* pEntry = new CAccessEntry;
-        CAccessEntry*& pSlot = map[strKey];
+        CAccessEntry*& pSlot = (*pMap)[strKey];
         delete pSlot; // a key stored twice: the later entry stands
         pSlot = pEntry;
         std::int32_t nHolders, nExclusive;
@@ -342,7 +343,10 @@ unsigned int ConvertOldLayers(unsigned int nStored)
             e.NoteConnectionChange();
         RecLinkInfoList(ar, pCopy ? pCopy->m_IncomingConnections : e.m_IncomingConnectionList);
     }
-    ar.Field(nVer, ELEMENT_V5_EXTRA_TEXT, e.m_strExtraText);
+    std::string strExtraText = e.ExtraText();
+    ar.Field(nVer, ELEMENT_V5_EXTRA_TEXT, strExtraText);
+    if (!bStoring)
+        e.KeepExtraText(strExtraText);
     ar.Field<std::int32_t>(nVer, ELEMENT_V6_MAX_ACCESS, e.m_nMaxOfAccess);
     ar.Field(nVer, ELEMENT_V7_SCALE, e.m_fScale);
     if (nVer >= ELEMENT_V8_DRAWING)
@@ -462,7 +466,7 @@ unsigned int ConvertOldLayers(unsigned int nStored)
         }
     }
     if (nVer >= ELEMENT_V28_ACCESS)
-        RecAccessPoints(ar, e.m_AccessMap);
+        RecAccessPoints(ar, e);
     ar.Field<std::int32_t>(nVer, ELEMENT_V26_EXTRA2, e.m_nExtra2);
     ar.Field<std::int32_t>(nVer, ELEMENT_V27_EXTRA1, e.m_nExtra1);
     // A drawing that is there is compiled again at its next draw.
@@ -475,7 +479,24 @@ unsigned int ConvertOldLayers(unsigned int nStored)
     RecElementList(ar, e.m_ChildList);
     CElementChildList* pCopy = bStoring ? GetActiveChildList(e) : nullptr;
     RecElementList(ar, pCopy ? pCopy->m_Targets : e.m_TargetList);
-    RecElementList(ar, pCopy ? pCopy->m_Sources : e.m_SourceList);
+    // Read into the element's record only where the list holds any; a read that fails part way
+    // leaves the element what it read, as a read into the list itself did.
+    CElementList sources = pCopy ? pCopy->m_Sources : e.GetSourceList();
+    const auto keepSources = [&e, &sources, bStoring]
+    {
+        if (!bStoring && (e.m_pRarities || !sources.empty()))
+            e.SourceList() = std::move(sources);
+    };
+    try
+    {
+        RecElementList(ar, sources);
+    }
+    catch (...)
+    {
+        keepSources();
+        throw;
+    }
+    keepSources();
     if (!bStoring)
     {
         // A flow link to the element itself would make every walk along the line endless.

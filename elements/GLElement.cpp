@@ -37,6 +37,12 @@ void RegisterElementClasses(CRuntimeRegistry& reg)
     InstallElementAccess();
 }
 
+const SElementRarities& NoElementRarities()
+{
+    static const SElementRarities none;
+    return none;
+}
+
 namespace
 {
 struct SFirstKindField : CGLElement
@@ -132,7 +138,7 @@ void CGLElement::operator delete(void* p, std::size_t nSize, std::align_val_t nA
                 m_pDocument->DeleteObject(p);
     // What a load mostly never had (access entries, undo records, drawing records) is not asked
     // to go: a run makes and removes loads by the ten thousand.
-    if (!m_AccessMap.empty())
+    if (m_pRarities && !m_pRarities->access.empty())
         ResetAttributes();
     delete m_pAttributes;
     m_pAttributes = nullptr;

@@ -90,7 +90,18 @@ struct SElementRarities
 {
     std::map<std::string, std::string> workIds;
     std::map<std::string, std::string> workIds2;
+    std::map<std::string, CAccessEntry*> access; // owned entries, saved
+    // Elements by name that a controller or device keeps beside its links (saved by its kind).
+    std::map<std::string, CGLElement*> neighbours;
+    std::map<std::string, CGLElement*> neighbours2;
+    std::string extraText; // saved; a traverser's home section
+    CElementList sources;  // saved: the elements whose target lists name this one
+    // A kind's second queue of messages (owned by the kind, saved by it): subscriptions and
+    // queued events of a few devices.
+    std::vector<CMessage*> messages2;
 };
+// What an element that never made its record answers: all empty.
+const SElementRarities& NoElementRarities();
 
 // Base of every device, controller, worker and load of a model. The virtual operations below
 // are the contract between all layers above: their order is fixed and every class overrides
@@ -321,7 +332,7 @@ public:
     bool HasNoLinks() const
     {
         return m_ConnectionList.empty() && m_IncomingConnectionList.empty() &&
-               m_MessageQueue.empty() && m_MessageQueue2.empty();
+               m_MessageQueue.empty() && (!m_pRarities || m_pRarities->messages2.empty());
     }
     virtual bool IsRobot();
     virtual bool IsPallet();
@@ -1148,7 +1159,16 @@ public:
                                        const std::string& strGroup);
     CGLElement* GetHolderOfHeld();
     const CAccessEntry* FindAccessEntry(const std::string& strKey) const;
-    int GetAccessEntryCount() const { return static_cast<int>(m_AccessMap.size()); }
+    int GetAccessEntryCount() const
+    {
+        return m_pRarities ? static_cast<int>(m_pRarities->access.size()) : 0;
+    }
+    // The access points' entries by key (see RequestAccess): read, then written.
+    const std::map<std::string, CAccessEntry*>& GetAccessMap() const
+    {
+        return m_pRarities ? m_pRarities->access : NoElementRarities().access;
+    }
+    std::map<std::string, CAccessEntry*>& AccessMap() { return Rarities().access; }
     unsigned int GetFlagWord(int nWord) const { return m_Flags[nWord & 1]; }
     void SetFlagWord(int nWord, unsigned int nValue)
     {
@@ -1167,13 +1187,71 @@ public:
     void NoteConnectionChange() { ++m_nConnectionChanges; }
     const CLinkInfoList& GetIncomingConnectionList() const { return m_IncomingConnectionList; }
     const CElementList& GetTargetList() const { return m_TargetList; }
-    const CElementList& GetSourceList() const { return m_SourceList; }
+    const CElementList& GetSourceList() const
+    {
+        return m_pRarities ? m_pRarities->sources : NoElementRarities().sources;
+    }
+    CElementList& SourceList() { return Rarities().sources; }
+    // The second message queue (see SElementRarities): read; written; the one kept, if any, for
+    // freeing its messages.
+    const std::vector<CMessage*>& GetMessageQueue2() const
+    {
+        return m_pRarities ? m_pRarities->messages2 : NoElementRarities().messages2;
+    }
+    std::vector<CMessage*>& MessageQueue2() { return Rarities().messages2; }
+    std::vector<CMessage*>* KeptMessageQueue2()
+    {
+        return m_pRarities ? &m_pRarities->messages2 : nullptr;
+    }
+    // Writes or reads the second queue through rec(list), as a list of the element's own: one
+    // read empty makes no record, and one whose read fails part way keeps what was read.
+    template <class TRec> void RecMessageQueue2(bool bStoring, TRec rec)
+    {
+        if (m_pRarities)
+        {
+            rec(m_pRarities->messages2);
+            return;
+        }
+        std::vector<CMessage*> list;
+        try
+        {
+            rec(list);
+        }
+        catch (...)
+        {
+            if (!bStoring && !list.empty())
+                MessageQueue2() = std::move(list);
+            throw;
+        }
+        if (!bStoring && !list.empty())
+            MessageQueue2() = std::move(list);
+    }
     // A crane's or track system's works by id: those pending (kept empty by the base), and the
     // last answer of each executed, as its text.
     std::map<std::string, std::string>& WorkIdMap() { return Rarities().workIds; }
     std::map<std::string, std::string>& WorkIdMap2() { return Rarities().workIds2; }
-    const std::map<std::string, CGLElement*>& GetNeighbourMap() const { return m_NeighbourMap; }
-    const std::map<std::string, CGLElement*>& GetNeighbourMap2() const { return m_NeighbourMap2; }
+    // Elements kept by name beside the links (see SElementRarities): read, then written.
+    const std::map<std::string, CGLElement*>& GetNeighbourMap() const
+    {
+        return m_pRarities ? m_pRarities->neighbours : NoElementRarities().neighbours;
+    }
+    const std::map<std::string, CGLElement*>& GetNeighbourMap2() const
+    {
+        return m_pRarities ? m_pRarities->neighbours2 : NoElementRarities().neighbours2;
+    }
+    std::map<std::string, CGLElement*>& NeighbourMap() { return Rarities().neighbours; }
+    // The element's own extra text (GetExtraText's, where a kind does not answer its own): an
+    // element given none makes no record for it.
+    const std::string& ExtraText() const
+    {
+        return m_pRarities ? m_pRarities->extraText : NoElementRarities().extraText;
+    }
+    void KeepExtraText(const std::string& strText)
+    {
+        if (m_pRarities || !strText.empty())
+            Rarities().extraText = strText;
+    }
+    std::map<std::string, CGLElement*>& NeighbourMap2() { return Rarities().neighbours2; }
     CElementList& GetWorkList() { return m_WorkList; }
     const CElementList& GetWorkList() const { return m_WorkList; }
     CElementList& GetWorkList2() { return m_WorkList2; }
@@ -1208,7 +1286,7 @@ public:
         qmem::Prefetch(&m_pBranchNextDevice);
         qmem::Prefetch(&m_pBranchNextDevice2);
         qmem::Prefetch(&m_ConnectionList);
-        qmem::Prefetch(&m_MessageQueue2);
+        qmem::Prefetch(&m_pRarities);
     }
     // Asked by the document a few elements before it removes this one: asks the memory for the
     // lines the removal reads and writes (the element's own, of a load mostly long untouched).
@@ -1443,7 +1521,6 @@ public:
     // The targets of a list link; a conveyor, a merge or a decision point keeps the stoppers and
     // sensors placed on it here, so that they are saved with its record.
     CElementList m_TargetList;
-    CElementList m_SourceList;
     // What a hand-over asks of both holders (are there connections, incoming connections,
     // subscriptions) in one cache line: the three lists' first two words, which their emptiness
     // reads, fill it (anything between them would push the last list's end into the next line).
@@ -1451,9 +1528,6 @@ public:
     CLinkInfoList m_IncomingConnectionList;
     std::vector<CMessage*> m_MessageQueue; // queued records of derived classes, not owned here
     std::uint32_t m_nConnectionChanges = 0;
-    std::map<std::string, CGLElement*> m_NeighbourMap;
-    std::map<std::string, CGLElement*> m_NeighbourMap2;
-    std::vector<CMessage*> m_MessageQueue2;
     // The records few elements hold (see SElementRarities), made on first use.
     std::unique_ptr<SElementRarities> m_pRarities;
     CElementChildList* m_pUndoSubstitute = nullptr;
@@ -1467,7 +1541,6 @@ public:
     CGL3DSGraphic* m_p3DSGraphic = nullptr; // owned
     unsigned int m_nWriteMask = 0;
     unsigned char m_bByte2 = 1;
-    std::string m_strExtraText;
     int m_nClassVersion = 30;
     int m_nStoredVersion = 0;
     float m_RecordedWorldPosition[3] = {0.0f, 0.0f, 0.0f}; // of a load: X, height, Y
@@ -1481,7 +1554,6 @@ public:
     float m_fFloorValue = 10.0f;
     int m_nExtraFlag = 0;
     int m_nMaxOfAccess = 0;
-    std::map<std::string, CAccessEntry*> m_AccessMap; // owned entries, saved
 
 private:
     SElementRarities& Rarities()

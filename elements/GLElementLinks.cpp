@@ -290,22 +290,22 @@ bool CGLElement::GetPreviousDevices(CElementList& out)
 
 void CGLElement::AddNeighbour(const std::string& strName, CGLElement* pElement)
 {
-    m_NeighbourMap[strName] = pElement;
+    NeighbourMap()[strName] = pElement;
 }
 
 void CGLElement::AddNeighbour2(const std::string& strName, CGLElement* pElement)
 {
-    m_NeighbourMap2[strName] = pElement;
+    NeighbourMap2()[strName] = pElement;
 }
 
 void CGLElement::RemoveNeighbour(const std::string& strName)
 {
-    m_NeighbourMap.erase(strName);
+    NeighbourMap().erase(strName);
 }
 
 void CGLElement::RemoveNeighbour2(const std::string& strName)
 {
-    m_NeighbourMap2.erase(strName);
+    NeighbourMap2().erase(strName);
 }
 
 namespace
@@ -325,16 +325,16 @@ void EraseAll(CElementList& list, const CGLElement* p)
 // left goes too, and no partner's own name removal (which may drop more) runs on a reset.
 void CGLElement::DetachFromNeighbours()
 {
-    for (auto& [strName, p] : std::map<std::string, CGLElement*>(m_NeighbourMap))
-        if (p && p != this)
-            EraseValue(p->m_NeighbourMap, this);
+    for (auto& [strName, p] : std::map<std::string, CGLElement*>(GetNeighbourMap()))
+        if (p && p != this && p->m_pRarities)
+            EraseValue(p->m_pRarities->neighbours, this);
 }
 
 void CGLElement::DetachFromNeighbours2()
 {
-    for (auto& [strName, p] : std::map<std::string, CGLElement*>(m_NeighbourMap2))
-        if (p && p != this)
-            EraseValue(p->m_NeighbourMap2, this);
+    for (auto& [strName, p] : std::map<std::string, CGLElement*>(GetNeighbourMap2()))
+        if (p && p != this && p->m_pRarities)
+            EraseValue(p->m_pRarities->neighbours2, this);
 }
 
 void CGLElement::AddTarget(CGLElement* pElement)
@@ -345,8 +345,9 @@ void CGLElement::AddTarget(CGLElement* pElement)
 
 void CGLElement::AddSource(CGLElement* pElement)
 {
-    EraseAll(m_SourceList, pElement);
-    m_SourceList.push_back(pElement);
+    CElementList& sources = SourceList();
+    EraseAll(sources, pElement);
+    sources.push_back(pElement);
 }
 
 void CGLElement::RemoveTarget(CGLElement* pElement)
@@ -356,7 +357,8 @@ void CGLElement::RemoveTarget(CGLElement* pElement)
 
 void CGLElement::RemoveSource(CGLElement* pElement)
 {
-    EraseAll(m_SourceList, pElement);
+    if (m_pRarities)
+        EraseAll(m_pRarities->sources, pElement);
 }
 
 void CGLElement::DetachFromTargets()
@@ -368,7 +370,7 @@ void CGLElement::DetachFromTargets()
 
 void CGLElement::DetachFromSources()
 {
-    for (CGLElement* p : CElementList(m_SourceList))
+    for (CGLElement* p : CElementList(GetSourceList()))
         if (p)
             p->RemoveTarget(this);
 }

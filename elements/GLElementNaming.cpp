@@ -127,12 +127,12 @@ int CGLElement::IsAnimatedFigure()
 
 std::string CGLElement::GetExtraText()
 {
-    return m_strExtraText;
+    return ExtraText();
 }
 
 void CGLElement::SetExtraText(const std::string& strText)
 {
-    m_strExtraText = strText;
+    KeepExtraText(strText);
 }
 
 void CGLElement::SetDestination(const std::string& strDestination)

@@ -25,9 +25,9 @@ void CGLElement::SaveUndoState(CElementUndoState& r)
     r.m_Targets.clear();
     r.m_Sources.clear();
     r.SaveTargets(m_TargetList);
-    r.SaveSources(m_SourceList);
-    r.SaveNeighbourMap2(m_NeighbourMap2);
-    r.SaveNeighbourMap(m_NeighbourMap);
+    r.SaveSources(GetSourceList());
+    r.SaveNeighbourMap2(GetNeighbourMap2());
+    r.SaveNeighbourMap(GetNeighbourMap());
     r.m_pParentDevice = m_pParentDevice;
     r.m_pAttachedTo = m_pAttachedTo;
     r.m_bAttached = m_bAttached;
@@ -59,9 +59,13 @@ void CGLElement::ApplyUndoState(const CElementUndoState& r)
     if (!m_ConnectionList.empty() || !m_IncomingConnectionList.empty())
         HearOfDeletionsAsConnected();
     m_TargetList = r.m_Targets;
-    m_SourceList = r.m_Sources;
-    m_NeighbourMap2 = r.m_NeighbourMap2;
-    m_NeighbourMap = r.m_NeighbourMap;
+    if (m_pRarities || !r.m_Sources.empty())
+        SourceList() = r.m_Sources;
+    if (m_pRarities || !r.m_NeighbourMap2.empty() || !r.m_NeighbourMap.empty())
+    {
+        NeighbourMap2() = r.m_NeighbourMap2;
+        NeighbourMap() = r.m_NeighbourMap;
+    }
     r.RestoreLinks(*this);
     r.RestoreSlotArray(*this);
     SetLock(r.m_bLock);

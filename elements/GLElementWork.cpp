@@ -323,7 +323,10 @@ void CGLElement::OnElementDeleted(CGLElement* pGone)
     }
     // Access points: a deleted element leaves both the holders and the waiters, so no entry
     // keeps a pointer to it.
-    for (auto it = m_AccessMap.begin(); it != m_AccessMap.end();)
+    if (!m_pRarities)
+        return;
+    auto& access = m_pRarities->access;
+    for (auto it = access.begin(); it != access.end();)
     {
         CAccessEntry* pEntry = it->second;
         for (size_t i = 0; i < pEntry->m_Holders.size();)
@@ -354,7 +357,7 @@ void CGLElement::OnElementDeleted(CGLElement* pGone)
         if (pEntry->m_Holders.empty() && pEntry->m_Waiters.empty())
         {
             delete pEntry;
-            it = m_AccessMap.erase(it);
+            it = access.erase(it);
         }
         else
             ++it;
@@ -413,14 +416,17 @@ void CGLElement::RemoveFromLists(CGLElement* pElement)
         m_pAttachedTo = nullptr;
         m_bAttached = 0;
     }
-    for (CElementList* pList :
-         {&m_WorkList, &m_WorkList2, &m_ChildList, &m_TargetList, &m_SourceList})
+    for (CElementList* pList : {&m_WorkList, &m_WorkList2, &m_ChildList, &m_TargetList})
         pList->erase(std::remove(pList->begin(), pList->end(), pElement), pList->end());
+    if (m_pRarities)
+        std::erase(m_pRarities->sources, pElement);
     if (m_pSlotArray)
         std::replace(m_pSlotArray->begin(), m_pSlotArray->end(), pElement,
                      static_cast<CGLElement*>(nullptr));
-    for (auto* pMap : {&m_NeighbourMap, &m_NeighbourMap2})
-        std::erase_if(*pMap, [pElement](const auto& entry) { return entry.second == pElement; });
+    if (m_pRarities)
+        for (auto* pMap : {&m_pRarities->neighbours, &m_pRarities->neighbours2})
+            std::erase_if(*pMap,
+                          [pElement](const auto& entry) { return entry.second == pElement; });
     RemoveConnectionsTo(pElement);
     RemoveIncomingConnectionsFrom(pElement);
 }
@@ -437,14 +443,17 @@ void CGLElement::RebuildNameMaps(const CElementList& elements,
             dropped.push_back(p);
         return true;
     };
-    for (CElementList* pList : {&m_WorkList, &m_WorkList2, &m_TargetList, &m_SourceList})
+    for (CElementList* pList : {&m_WorkList, &m_WorkList2, &m_TargetList})
         std::erase_if(*pList, outside);
+    if (m_pRarities)
+        std::erase_if(m_pRarities->sources, outside);
     for (CGLElement** pp : {&m_pHeldObject1, &m_pHeldObject2, &m_pParentDevice})
         if (outside(*pp))
             *pp = nullptr;
     // A neighbour that another element now stands for is replaced, under its current name.
-    for (auto* pMap : {&m_NeighbourMap, &m_NeighbourMap2})
-        RemapMap(*pMap, elements, substitutes, dropped);
+    if (m_pRarities)
+        for (auto* pMap : {&m_pRarities->neighbours, &m_pRarities->neighbours2})
+            RemapMap(*pMap, elements, substitutes, dropped);
     for (CLinkInfoList* pList : {&m_ConnectionList, &m_IncomingConnectionList})
         std::erase_if(*pList,
                       [&outside](CLinkInfo* p)
@@ -468,8 +477,9 @@ int CGLElement::GetAccessLimit(const std::string& strKey, CGLElement* /*pRequest
 
 const CAccessEntry* CGLElement::FindAccessEntry(const std::string& strKey) const
 {
-    auto it = m_AccessMap.find(strKey);
-    return it == m_AccessMap.end() ? nullptr : it->second;
+    const auto& access = GetAccessMap();
+    auto it = access.find(strKey);
+    return it == access.end() ? nullptr : it->second;
 }
 
 namespace
@@ -496,8 +506,10 @@ int CGLElement::RequestAccess(CGLElement* pRequester, const std::string& strKey,
     if (bExclusivePoint)
         busy = 1;
 
-    auto it = m_AccessMap.find(strKey);
-    if (it == m_AccessMap.end())
+    // The element's record of rarities is made with its first entry, as the entry is.
+    const auto& known = GetAccessMap();
+    auto found = known.find(strKey);
+    if (found == known.end())
     {
         auto* pEntry = new CAccessEntry;
         pEntry->m_nHolders = 1;
@@ -505,14 +517,14 @@ int CGLElement::RequestAccess(CGLElement* pRequester, const std::string& strKey,
         pEntry->m_Holders.push_back(pRequester);
         pEntry->m_HolderPriorities.push_back(nPriority);
         // The holders do not name the point among their links: it hears of their deletion.
-        if (m_AccessMap.empty() && m_pDocument != nullptr)
+        if (known.empty() && m_pDocument != nullptr)
             m_pDocument->HearOfEveryDeletion(this);
-        m_AccessMap.emplace(strKey, pEntry);
+        AccessMap().emplace(strKey, pEntry);
         if (IsPointFull(*pEntry, nLimit, bExclusivePoint))
             full = busy = 1;
         return 1;
     }
-    CAccessEntry& e = *it->second;
+    CAccessEntry& e = *found->second;
     if (!e.m_Waiters.empty() && e.m_Waiters.front() != pRequester)
     {
         full = busy = 1;
@@ -579,10 +591,11 @@ void CGLElement::ReleaseAccess(CGLElement* pRequester, const std::string& strKey
     busy = 0;
     const int nLimit = GetAccessLimit(strKey, pRequester);
     const bool bExclusivePoint = IsExclusiveAccessPoint() != 0;
-    if (nLimit < 1 && !bExclusivePoint)
+    if ((nLimit < 1 && !bExclusivePoint) || !m_pRarities)
         return;
-    auto it = m_AccessMap.find(strKey);
-    if (it == m_AccessMap.end())
+    auto& access = m_pRarities->access;
+    auto it = access.find(strKey);
+    if (it == access.end())
         return;
     CAccessEntry& e = *it->second;
     auto h = std::find(e.m_Holders.begin(), e.m_Holders.end(), pRequester);
@@ -597,7 +610,7 @@ void CGLElement::ReleaseAccess(CGLElement* pRequester, const std::string& strKey
         if (e.m_Holders.empty() && e.m_Waiters.empty())
         {
             delete it->second;
-            m_AccessMap.erase(it);
+            access.erase(it);
             return;
         }
         if (IsPointFull(e, nLimit, bExclusivePoint))
@@ -619,13 +632,15 @@ void CGLElement::ReleaseAccess(CGLElement* pRequester, const std::string& strKey
     if (e.m_Holders.empty() && e.m_Waiters.empty())
     {
         delete it->second;
-        m_AccessMap.erase(it);
+        access.erase(it);
     }
 }
 
 void CGLElement::ResetAttributes()
 {
-    for (auto& [strKey, pEntry] : m_AccessMap)
+    if (!m_pRarities)
+        return;
+    for (auto& [strKey, pEntry] : m_pRarities->access)
         delete pEntry;
-    m_AccessMap.clear();
+    m_pRarities->access.clear();
 }

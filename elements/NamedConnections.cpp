@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 #include "platform/Safeguards.h"
 
@@ -117,11 +118,13 @@ bool CGLElement::RemoveNeighbourEverywhere(CGLElement* pElement)
     if (pElement == nullptr)
         return false;
     bool bRemoved = false;
-    for (auto* pMap : {&m_NeighbourMap, &m_NeighbourMap2})
-        bRemoved |=
-            std::erase_if(*pMap, [pElement](const auto& e) { return e.second == pElement; }) > 0;
-    for (CElementList* pList : {&m_TargetList, &m_SourceList})
-        bRemoved |= std::erase(*pList, pElement) > 0;
+    if (m_pRarities)
+        for (auto* pMap : {&m_pRarities->neighbours, &m_pRarities->neighbours2})
+            bRemoved |= std::erase_if(*pMap, [pElement](const auto& e)
+                                      { return e.second == pElement; }) > 0;
+    bRemoved |= std::erase(m_TargetList, pElement) > 0;
+    if (m_pRarities)
+        bRemoved |= std::erase(m_pRarities->sources, pElement) > 0;
     // Shadow entries (link pairs among them) are kept: both partners hold them, so neither side
     // is left half-linked.
     for (CLinkInfoList* pList : {&m_ConnectionList, &m_IncomingConnectionList})
@@ -145,8 +148,9 @@ bool CGLElement::RemoveNeighbourEverywhere(CGLElement* pElement)
 void CGLElement::HighlightNeighbours(int bOn)
 {
     // Asked of every load that leaves the model, which mostly has no neighbours at all.
-    if (m_NeighbourMap.empty() && m_NeighbourMap2.empty() && m_TargetList.empty() &&
-        m_SourceList.empty() && m_ConnectionList.empty() && m_IncomingConnectionList.empty())
+    if ((!m_pRarities || (m_pRarities->neighbours.empty() && m_pRarities->neighbours2.empty())) &&
+        m_TargetList.empty() && (!m_pRarities || m_pRarities->sources.empty()) &&
+        m_ConnectionList.empty() && m_IncomingConnectionList.empty())
         return;
     if (m_pDocument && m_pDocument->IsClosing())
         return;
@@ -156,10 +160,10 @@ void CGLElement::HighlightNeighbours(int bOn)
         if (p && p != this)
             p->SetHighlight(nCode);
     };
-    for (const auto* pMap : {&m_NeighbourMap, &m_NeighbourMap2})
+    for (const auto* pMap : {&GetNeighbourMap(), &GetNeighbourMap2()})
         for (const auto& [strName, p] : *pMap)
             highlight(p);
-    for (const CElementList* pList : {&m_TargetList, &m_SourceList})
+    for (const CElementList* pList : {&std::as_const(m_TargetList), &GetSourceList()})
         for (CGLElement* p : *pList)
             highlight(p);
     for (const CLinkInfoList* pList : {&m_ConnectionList, &m_IncomingConnectionList})

@@ -245,7 +245,7 @@ void CGLBatchDevice::Serialize(CArchive& ar)
         SerializeElementMap(ar, kept, this);
     }
     else
-        SerializeElementMap(ar, m_NeighbourMap, this);
+        SerializeElementMap(ar, NeighbourMap(), this);
     SerializeArray(ar, m_aFloat);
     SerializeArray(ar, m_aFlag);
     SerializeArray(ar, m_aCountUpEnabled);
@@ -344,7 +344,7 @@ void CGLBatchDevice::UpdateChildList(const CElementList& elements)
     m_pUndoSubstitute->KeepCopied(0, m_NextDeviceMap.GetOrder(), elements);
     m_pUndoSubstitute->KeepCopied(1, m_PreviousDeviceMap.GetOrder(), elements);
     CElementList neighbours;
-    for (const auto& [strName, p] : m_NeighbourMap)
+    for (const auto& [strName, p] : GetNeighbourMap())
         neighbours.push_back(p);
     m_pUndoSubstitute->KeepCopied(2, neighbours, elements);
     m_CopiedExprs.clear();
@@ -941,11 +941,11 @@ void CGLBatchDevice::OnElementDeleted(CGLElement* pGone)
 void CGLBatchDevice::RemoveNeighbour2(const std::string& strName)
 {
     // The map the device stores and copies with it: the name leaves the map it was found in.
-    const auto it = m_NeighbourMap.find(strName);
-    if (it == m_NeighbourMap.end())
+    const auto it = NeighbourMap().find(strName);
+    if (it == NeighbourMap().end())
         return;
     CGLElement* pElement = it->second;
-    m_NeighbourMap.erase(it);
+    NeighbourMap().erase(it);
     ForgetDevice(pElement);
 }
 
@@ -972,12 +972,12 @@ void CGLBatchDevice::RekeyDeviceMaps(const std::string& strOldName)
         RekeyInOrder(m_NextDeviceMap);
     if (m_PreviousDeviceMap.Lookup(strOldName) != nullptr)
         RekeyInOrder(m_PreviousDeviceMap);
-    const auto it = m_NeighbourMap.find(strOldName);
-    if (it != m_NeighbourMap.end() && it->second != nullptr && it->second->m_strName != strOldName)
+    const auto it = NeighbourMap().find(strOldName);
+    if (it != NeighbourMap().end() && it->second != nullptr && it->second->m_strName != strOldName)
     {
         CGLElement* p = it->second;
-        m_NeighbourMap.erase(it);
-        m_NeighbourMap[p->m_strName] = p;
+        NeighbourMap().erase(it);
+        NeighbourMap()[p->m_strName] = p;
     }
     for (CBatchDeviceExpr* p : m_ExprList)
         p->UnbindTerms();

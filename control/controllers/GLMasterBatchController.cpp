@@ -88,7 +88,7 @@ void CGLMasterBatchController::Serialize(CArchive& ar)
     CGLElement::Serialize(ar);
     // The stored version word is read and not used: every version holds this layout.
     ar.SerializeVersion(MASTER_VERSION, CArchive::EVERY_VERSION, "CGLMasterBatchController");
-    SerializeElementMap(ar, m_NeighbourMap2, this);
+    SerializeElementMap(ar, NeighbourMap2(), this);
     m_nMasterVersion = MASTER_VERSION;
     if (ar.IsLoading() && ar.m_pElementDocument)
         m_pDocument = ar.m_pElementDocument;
@@ -203,7 +203,7 @@ void CGLMasterBatchController::BuildGroups()
     // The count is of the controllers grouped at this start: a run started again after one that
     // stopped part way does not add them twice (the marker would never turn grey).
     m_nActiveCount = 0;
-    for (const auto& [strName, pElement] : m_NeighbourMap2)
+    for (const auto& [strName, pElement] : GetNeighbourMap2())
     {
         if (pElement == nullptr || !pElement->IsKindOf(RUNTIME_CLASS(CTobrelBatchController)))
             continue;
@@ -244,7 +244,7 @@ int CGLMasterBatchController::StartEmulation(CGLElement* pStarter)
     const std::string strFirst = NextScheduledBatch({}, nFirstSecond);
     if (!DispatchBatch(strFirst, 0))
         return 0;
-    for (const auto& [strName, pElement] : m_NeighbourMap2)
+    for (const auto& [strName, pElement] : GetNeighbourMap2())
         if (pElement != nullptr && pElement->IsKindOf(RUNTIME_CLASS(CTobrelBatchController)) &&
             !static_cast<CTobrelBatchController*>(pElement)->StartEmulation(this))
             return 0;

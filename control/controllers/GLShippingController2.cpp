@@ -103,7 +103,7 @@ void CGLShippingController2::Serialize(CArchive& ar)
             ar.ReadObject(RUNTIME_CLASS(CTobrelStockController)));
     }
     ar.Field(m_bBatchSet);
-    SerializeElementMap(ar, m_NeighbourMap2, this);
+    SerializeElementMap(ar, NeighbourMap2(), this);
     m_nShippingVersion = SHIPPING_VERSION;
 }
 
@@ -135,7 +135,7 @@ int CGLShippingController2::ConnectControllers(int /*nFlag*/)
     // Found afresh: a controller disconnected since the last start is not asked again.
     m_pStockController = nullptr;
     m_pChute = nullptr;
-    for (const auto& [strName, pElement] : m_NeighbourMap2)
+    for (const auto& [strName, pElement] : GetNeighbourMap2())
     {
         if (pElement == nullptr)
             continue;
@@ -277,7 +277,7 @@ const CShippingRoute* CGLShippingController2::FindShippingRoute(int k1, int k2, 
 CGLStockProductSource* CGLShippingController2::FindStockProductSource(int a, int b, int c, int d)
 {
     CGLStockProductSource* pFound = nullptr;
-    for (const auto& [strName, pElement] : m_NeighbourMap2)
+    for (const auto& [strName, pElement] : GetNeighbourMap2())
     {
         auto* p = dynamic_cast<CGLStockProductSource*>(pElement);
         if (p != nullptr && p->GetFloorNo() == a && p->GetAreaNo() == b && p->GetLevelNo() == c &&
@@ -289,14 +289,14 @@ CGLStockProductSource* CGLShippingController2::FindStockProductSource(int a, int
 
 void CGLShippingController2::RestartSources()
 {
-    for (const auto& [strName, pElement] : m_NeighbourMap2)
+    for (const auto& [strName, pElement] : GetNeighbourMap2())
         if (auto* p = dynamic_cast<CGLStockProductSource*>(pElement))
             p->WatchHeadLoad();
 }
 
 void CGLShippingController2::ApplyQuantities()
 {
-    for (const auto& [strName, pElement] : m_NeighbourMap2)
+    for (const auto& [strName, pElement] : GetNeighbourMap2())
         if (auto* p = dynamic_cast<CGLStockProductSource*>(pElement))
             p->SetMode(GetQuantity(p->GetFloorNo(), p->GetAreaNo(), p->GetLevelNo()));
 }

@@ -122,7 +122,7 @@ template <class F> void CGLShootShiwake::ForEachCage(F fn)
 {
     // Walked at every step (the cages' hold, their piece counts): each linked element's kind
     // comes from the answers kept per class, not from a walk of its class tree.
-    for (const auto& [strName, pElement] : m_NeighbourMap2)
+    for (const auto& [strName, pElement] : GetNeighbourMap2())
         if (auto* pCage = CachedCast<CGLCageStation>(pElement))
             fn(*pCage);
 }
@@ -136,7 +136,7 @@ void CGLShootShiwake::Serialize(CArchive& ar)
     // next record's.
     const int nVer = ar.SerializeVersion(SHIWAKE_VERSION, "CGLShootShiwake");
     ar.Field(m_nShooterNumber);
-    SerializeElementMap(ar, m_NeighbourMap2, this);
+    SerializeElementMap(ar, NeighbourMap2(), this);
     if (ar.IsLoading() && ar.m_pElementDocument)
         m_pDocument = ar.m_pElementDocument;
     ar.Field(nVer, SHIWAKE_V2_STAGE, m_nStageStyle);
@@ -537,7 +537,7 @@ int CGLShootShiwake::LoadPlans(const std::vector<std::string>& paths)
             m_nNextCount = pBatch->m_nPlan;
         }
         m_pShootConveyor = nullptr;
-        for (const auto& [strName, pElement] : m_NeighbourMap2)
+        for (const auto& [strName, pElement] : GetNeighbourMap2())
             if (pElement != nullptr && pElement->IsKindOf(RUNTIME_CLASS(CGLShootConveyer)))
             {
                 m_pShootConveyor = static_cast<CGLShootConveyer*>(pElement);

@@ -93,7 +93,7 @@ void CTobrelBatchController::Serialize(CArchive& ar)
 {
     CGLElement::Serialize(ar);
     const int nVer = ar.SerializeVersion(BATCH_VERSION, "CTobrelBatchController");
-    SerializeElementMap(ar, m_NeighbourMap2, this);
+    SerializeElementMap(ar, NeighbourMap2(), this);
     ar.Field(nVer, BATCH_V2_AREA, m_nArea);
     ar.Field(nVer, BATCH_V3_OPTION, m_nOptionWord);
     m_nVersion = BATCH_VERSION;
@@ -110,7 +110,7 @@ int CTobrelBatchController::LinkDevices()
     m_pPicking = nullptr;
     m_pShipping = nullptr;
     m_Chutes.clear();
-    for (const auto& [strName, pElement] : m_NeighbourMap2)
+    for (const auto& [strName, pElement] : GetNeighbourMap2())
     {
         if (pElement == nullptr)
             continue;
@@ -255,7 +255,7 @@ void CTobrelBatchController::OnChuteProgress(CGLElement* pElement)
 int CTobrelBatchController::GetHighestNextBatchValue()
 {
     int nBest = 0;
-    for (const auto& [strName, pElement] : m_NeighbourMap2)
+    for (const auto& [strName, pElement] : GetNeighbourMap2())
     {
         auto* p = CachedCast<CTobrelBatchController>(pElement);
         if (p == nullptr || p == this)
@@ -270,7 +270,7 @@ const std::string& CTobrelBatchController::GetHighestNextBatch()
 {
     const std::string* pBest = &m_strActiveBatch;
     int nBest = 0;
-    for (const auto& [strName, pElement] : m_NeighbourMap2)
+    for (const auto& [strName, pElement] : GetNeighbourMap2())
     {
         auto* p = CachedCast<CTobrelBatchController>(pElement);
         if (p == nullptr || p == this)
@@ -288,7 +288,7 @@ const std::string& CTobrelBatchController::GetLowestPreviousBatch()
 {
     const std::string* pBest = &m_strActiveBatch;
     int nBest = 999;
-    for (const auto& [strName, pElement] : m_NeighbourMap2)
+    for (const auto& [strName, pElement] : GetNeighbourMap2())
     {
         auto* p = CachedCast<CTobrelBatchController>(pElement);
         if (p == nullptr || p == this)
@@ -338,7 +338,7 @@ int CTobrelBatchController::ResetForRun()
 {
     // Every chute connected now, also before the first start of a model just opened, when the
     // run's list of chutes is not made yet.
-    for (const auto& [strName, pElement] : m_NeighbourMap2)
+    for (const auto& [strName, pElement] : GetNeighbourMap2())
         if (auto* pChute = CachedCast<CGLShootShiwake>(pElement))
             if (CMessage* p = CreateCommandMessage("FINISH_BATCH_FORCE"))
                 pChute->ReceiveTransportInstruction(p);

@@ -324,7 +324,7 @@ CTobrelMan* CTobrelController::FindLeastBusyWorker(int& nIndex)
 {
     int nBest = 999999, nCounter = 0;
     CTobrelMan* pBest = nullptr;
-    for (const auto& [strName, pElement] : m_NeighbourMap2)
+    for (const auto& [strName, pElement] : GetNeighbourMap2())
     {
         if (pElement == nullptr || !pElement->IsKindOf(RUNTIME_CLASS(CTobrelMan)))
             continue;

@@ -63,7 +63,7 @@ void CTobrelConnectedController::Serialize(CArchive& ar)
 {
     CGLElement::Serialize(ar);
     const int nVer = ar.SerializeVersion(GetClassVersion(), GetRecordName());
-    SerializeElementMap(ar, m_NeighbourMap2, this);
+    SerializeElementMap(ar, NeighbourMap2(), this);
     SerializeOwn(ar, nVer);
     TakeDocument(ar, *this);
 }
@@ -116,7 +116,7 @@ void CTobrelAutoWHController::Serialize(CArchive& ar)
 {
     CGLElement::Serialize(ar);
     const int nVer = ar.SerializeVersion(WAREHOUSE_VERSION, "CTobrelAutoWHController");
-    SerializeElementMap(ar, m_NeighbourMap2, this);
+    SerializeElementMap(ar, NeighbourMap2(), this);
     if (nVer >= WAREHOUSE_V2_TABLES)
     {
         // Tables A and C go entry by entry, side by side.
@@ -185,7 +185,7 @@ void CTobrelFloorController::Serialize(CArchive& ar)
     CGLElement::Serialize(ar);
     const int nVer = ar.SerializeVersion(FLOOR_VERSION, "CTobrelFloorController");
     ar.Field(m_aNumbers[0]);
-    SerializeElementMap(ar, m_NeighbourMap2, this);
+    SerializeElementMap(ar, NeighbourMap2(), this);
     ar.Field(nVer, FLOOR_V2_NUMBER2, m_aNumbers[1]);
     ar.Field(nVer, FLOOR_V3_NUMBER3, m_aNumbers[2]);
     ar.Field(nVer, FLOOR_V4_NUMBER4, m_aNumbers[3]);
@@ -242,7 +242,7 @@ void CTobrelTrackController::Serialize(CArchive& ar)
     const int nVer = ar.SerializeVersion(TRACK_VERSION, "CTobrelTrackController");
     ar.Field(nVer, TRACK_V2_FLAG, m_bFlag);
     ar.Field(nVer, TRACK_V3_TIME, m_fTime);
-    SerializeElementMap(ar, m_NeighbourMap2, this);
+    SerializeElementMap(ar, NeighbourMap2(), this);
     m_nVersion = TRACK_VERSION;
     TakeDocument(ar, *this);
 }

@@ -129,12 +129,12 @@ int CGLPositionMover::ResetForRun()
     m_fTrackOffset = FIRST_OFFSET;
     if (m_fTrackOffset > TRACK_LENGTH)
         m_fTrackOffset = 0.0f;
-    const std::size_t nCount = m_NeighbourMap2.size();
+    const std::size_t nCount = GetNeighbourMap2().size();
     if (nCount == 0)
         return 1;
     const float fSpacing = TRACK_LENGTH / static_cast<float>(nCount);
     int i = 0;
-    for (const auto& [strName, pNeighbour] : m_NeighbourMap2)
+    for (const auto& [strName, pNeighbour] : GetNeighbourMap2())
     {
         float d = static_cast<float>(i++) * fSpacing + m_fTrackOffset;
         if (d >= TRACK_LENGTH)

@@ -231,7 +231,7 @@ CGLElement* CGLRecipeManager::FindLineElement(SLine& line)
     line.m_pElement = nullptr;
     // Not found yet (or gone): the element map first, then the document, which links both.
     CGLElement* p = nullptr;
-    if (auto it = m_NeighbourMap.find(line.m_strElement); it != m_NeighbourMap.end())
+    if (auto it = GetNeighbourMap().find(line.m_strElement); it != GetNeighbourMap().end())
         p = it->second;
     if (p == nullptr && m_pDocument != nullptr)
     {

@@ -63,13 +63,13 @@ void CGLTimerCounter::Serialize(CArchive& ar)
 {
     CGLElement::Serialize(ar);
     if (ar.IsStoring())
-        m_NeighbourMap2.erase(UNKNOWN_LINK);
+        NeighbourMap2().erase(UNKNOWN_LINK);
     // The stored version word is read and not used: every version holds this layout.
     ar.SerializeVersion(COUNTER_VERSION, CArchive::EVERY_VERSION, "CGLTimerCounter");
     ar.Field(m_nCountPerSec);
     ar.Field(m_nResetCount);
     ar.Field(m_fAccumulatedTime);
-    SerializeElementMap(ar, m_NeighbourMap2, this);
+    SerializeElementMap(ar, NeighbourMap2(), this);
     if (ar.IsLoading() && ar.m_pElementDocument)
         m_pDocument = ar.m_pElementDocument;
     m_nVersion = COUNTER_VERSION;
@@ -115,7 +115,7 @@ int CGLTimerCounter::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
         m_fAccumulatedTime = 0.0f;
     m_fAccumulatedTime += fDt;
     const int nCount = GetCount();
-    for (const auto& [strName, pLinked] : m_NeighbourMap2)
+    for (const auto& [strName, pLinked] : GetNeighbourMap2())
         if (auto* pInput = CachedCast<CCountInput>(pLinked))
             pInput->SetCountInput(nCount);
     return 1;

@@ -129,14 +129,16 @@ void CConveyerMessaging::Deliver(const std::string& strOrigin, std::unique_ptr<C
 
 void CConveyerMessaging::Free()
 {
-    FreeList(m_Owner.m_MessageQueue2);
+    if (std::vector<CMessage*>* pQueue2 = m_Owner.KeptMessageQueue2())
+        FreeList(*pQueue2);
     FreeList(m_Owner.m_MessageQueue);
 }
 
 void CConveyerMessaging::Serialize(CArchive& ar)
 {
     SerializeList(ar, m_Owner.m_MessageQueue);
-    SerializeList(ar, m_Owner.m_MessageQueue2);
+    m_Owner.RecMessageQueue2(ar.IsStoring(),
+                             [&ar](std::vector<CMessage*>& list) { SerializeList(ar, list); });
 }
 
 int CConveyerMessaging::Report(const char* pszEvent, CGLElement* pLoad)

@@ -9,9 +9,9 @@ class CMessage;
 
 // The text commands and event reports that conveyor-like elements share. The element's two
 // owned message lists (m_MessageQueue: the "SetReportEvent" subscriptions in arrival order;
-// m_MessageQueue2: a second list, emptied with the first) are handled here under the program's
-// one ownership rule (kernel/Message.h): a message handed to Execute is kept, handed on or freed.
-// The named values a command reads or sets are the element's own GetValue and SetValue.
+// the second message queue: a second list, emptied with the first) are handled here under the
+// program's one ownership rule (kernel/Message.h): a message handed to Execute is kept, handed on
+// or freed. The named values a command reads or sets are the element's own GetValue and SetValue.
 class CConveyerMessaging
 {
 public:

@@ -540,7 +540,7 @@ public:
     const std::vector<CStringArray*>& GetBranchRuleRows() const { return m_BranchRuleRows; }
     // The "SetReportEvent" subscriptions and the second message list, both owned.
     const std::vector<CMessage*>& GetSubscriptions() const { return m_MessageQueue; }
-    const std::vector<CMessage*>& GetMessages2() const { return m_MessageQueue2; }
+    const std::vector<CMessage*>& GetMessages2() const { return GetMessageQueue2(); }
 
 protected:
     void FreeOwnedObjects();

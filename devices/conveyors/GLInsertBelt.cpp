@@ -12,6 +12,7 @@
 
 #include <GL/gl.h>
 #include <cmath>
+#include <utility>
 
 #include "platform/Safeguards.h"
 
@@ -316,7 +317,7 @@ void CGLInsertBelt::SetPreviousDevice(CGLElement* pValue)
 
 bool CGLInsertBelt::ClearPreviousLinksTo(CGLElement* pElement)
 {
-    std::erase_if(m_NeighbourMap, [pElement](const auto& pair) { return pair.second == pElement; });
+    std::erase_if(NeighbourMap(), [pElement](const auto& pair) { return pair.second == pElement; });
     return CGLElement::ClearPreviousLinksTo(pElement);
 }
 
@@ -324,9 +325,9 @@ void CGLInsertBelt::HighlightNeighbours(int bOn)
 {
     if (m_pDocument != nullptr && m_pDocument->IsClosing())
         return;
-    SetHighlightInMap(bOn, m_NeighbourMap, 3);
-    SetHighlightInMap(bOn, m_NeighbourMap2, 4);
-    for (const CElementList* pList : {&m_TargetList, &m_SourceList})
+    SetHighlightInMap(bOn, NeighbourMap(), 3);
+    SetHighlightInMap(bOn, NeighbourMap2(), 4);
+    for (const CElementList* pList : {&std::as_const(m_TargetList), &GetSourceList()})
         for (CGLElement* p : *pList)
             if (p != nullptr)
                 p->SetHighlight(bOn ? 4 : 0);
@@ -360,8 +361,8 @@ void CGLInsertBelt::Serialize(CArchive& ar)
     CGLElement::Serialize(ar);
     if (ar.IsStoring())
     {
-        ar << static_cast<std::int32_t>(m_NeighbourMap.size());
-        for (const auto& [strName, pElement] : m_NeighbourMap)
+        ar << static_cast<std::int32_t>(GetNeighbourMap().size());
+        for (const auto& [strName, pElement] : GetNeighbourMap())
         {
             ar << strName;
             ar.WriteObject(pElement);
@@ -378,7 +379,7 @@ void CGLInsertBelt::Serialize(CArchive& ar)
         std::string strName;
         ar >> strName;
         auto* pElement = static_cast<CGLElement*>(ar.ReadObject(RUNTIME_CLASS(CGLElement)));
-        m_NeighbourMap[strName] = pElement;
+        NeighbourMap()[strName] = pElement;
     }
     m_pDocument = ar.m_pElementDocument;
 }

@@ -168,7 +168,7 @@ int CGLOutputSection::AddBox(CGLElement* pLoad)
     pLoad->SetParentDevice(this);
     pLoad->SetPlacedDevice(0);
     pLoad->SetLocalPosition(0.0f, 0.0f, 0.0f);
-    for (const auto& [strName, pNeighbour] : m_NeighbourMap)
+    for (const auto& [strName, pNeighbour] : GetNeighbourMap())
         if (CachedCast<CTobrelAutoWH>(pNeighbour) != nullptr)
             pLoad->SetDestination("UNKNOWN");
     SendJobRequestForLoad(this, pLoad);
@@ -490,8 +490,8 @@ void CGLOutputSection::Serialize(CArchive& ar)
     {
         if (ar.IsStoring())
         {
-            ar.WriteCount(static_cast<std::uint32_t>(m_NeighbourMap.size()));
-            for (const auto& [strName, p] : m_NeighbourMap)
+            ar.WriteCount(static_cast<std::uint32_t>(GetNeighbourMap().size()));
+            for (const auto& [strName, p] : GetNeighbourMap())
                 ar << strName << p;
         }
         else

@@ -115,7 +115,7 @@ int CGLElevator5::AttachIOSection(CGLElement* pSection)
 int CGLElevator5::ResetForRun()
 {
     CGLTraverser2::ResetForRun();
-    if (CGLElement* pHome = FindIOSection(m_strExtraText))
+    if (CGLElement* pHome = FindIOSection(ExtraText()))
         m_fCarPosition =
             pHome->m_fPositionZ + pHome->GetHeight() - m_fTraverserHeight - 0.013333333333333334f;
     else

@@ -43,8 +43,13 @@ void CGLLift::DeleteRequests()
 
 void CGLLift::SerializeMessageLists(CArchive& ar, const char* pszClass)
 {
-    for (std::vector<CMessage*>* pList : {&m_MessageQueue, &m_MessageQueue2})
-        SerializeMessageList(ar, *pList, ElevatorParts::MAX_MESSAGES, pszClass, ECountForm::int32);
+    SerializeMessageList(ar, m_MessageQueue, ElevatorParts::MAX_MESSAGES, pszClass,
+                         ECountForm::int32);
+    RecMessageQueue2(ar.IsStoring(),
+                     [&](std::vector<CMessage*>& list) {
+                         SerializeMessageList(ar, list, ElevatorParts::MAX_MESSAGES, pszClass,
+                                              ECountForm::int32);
+                     });
 }
 
 void CGLLift::SerializeRequests(CArchive& ar)
@@ -79,7 +84,8 @@ void CGLLift::Release(CElementList& held)
 {
     DeleteRequests();
     DeleteMessages(nullptr, m_MessageQueue, false);
-    DeleteMessages(nullptr, m_MessageQueue2, false);
+    if (std::vector<CMessage*>* pQueue2 = KeptMessageQueue2())
+        DeleteMessages(nullptr, *pQueue2, false);
     if (m_pDocument == nullptr || m_pDocument->IsClosing())
         return;
     RemoveLoadsOfLists(this, {&m_WorkList, &m_WorkList2, &held}, true);

@@ -180,7 +180,7 @@ void CGLTraverser2::InitializeElement()
     m_fLoadTransferTime = 5.0f;
     m_fUnloadTransferTime = 5.0f;
     m_strCurrentSection.clear();
-    m_strExtraText.clear();
+    KeepExtraText(std::string());
     m_strPickupSection.clear();
     m_bStartDepartureTimer = 0;
     m_fDepartureTime = 30.0f;
@@ -975,13 +975,13 @@ void CGLTraverser2::FinishDelivery()
 
 bool CGLTraverser2::ShouldReturnHome()
 {
-    return !m_strExtraText.empty() &&
-           !(m_nTraverserState == STATE_AT_HOME && FindIOSection(m_strExtraText) != nullptr);
+    return !ExtraText().empty() &&
+           !(m_nTraverserState == STATE_AT_HOME && FindIOSection(ExtraText()) != nullptr);
 }
 
 void CGLTraverser2::StartReturnHome()
 {
-    CGLElement* pHome = FindIOSection(m_strExtraText);
+    CGLElement* pHome = FindIOSection(ExtraText());
     if (pHome == nullptr)
     {
         m_nTraverserState = STATE_IDLE;
@@ -1093,7 +1093,7 @@ int CGLTraverser2::ResetForRun()
     m_Arrange = CArrangeCursor{};
     m_bArrangeKnown = false;
     ForgetStations();
-    if (CGLElement* pHome = FindIOSection(m_strExtraText))
+    if (CGLElement* pHome = FindIOSection(ExtraText()))
     {
         m_fCarPosition = m_nTripForm == 1 ? pHome->m_fPositionZ + pHome->GetHeight() -
                                                 m_fTraverserHeight - kHomeFloorGap
@@ -1244,7 +1244,12 @@ void CGLTraverser2::Serialize(CArchive& ar)
     }
     // Version 9 kept the home station at the record's end; the element's text holds it now.
     if (nVer == TRAVERSER2_V9_MARKS)
-        Text(ar, m_strExtraText);
+    {
+        std::string strHome = ExtraText();
+        Text(ar, strHome);
+        if (!bStoring)
+            KeepExtraText(strHome);
+    }
     if (bStoring)
         return;
     if (m_nCapacity < 1 || m_nCapacity > MAX_CAPACITY)

@@ -135,8 +135,8 @@ public:
     int GetDepartOnLoadMark2() const { return m_bDepartOnLoadMark2; }
     void SetDepartOnLoadMark2(int b) { m_bDepartOnLoadMark2 = b ? 1 : 0; }
     // The home station's name is the element's own archived text.
-    std::string GetHomeSection() const { return m_strExtraText; }
-    void SetHomeSection(const std::string& str) { m_strExtraText = str; }
+    std::string GetHomeSection() const { return ExtraText(); }
+    void SetHomeSection(const std::string& str) { KeepExtraText(str); }
     int GetTripForm() const { return m_nTripForm; }
     void SetTripForm(int n) { m_nTripForm = n; }
     const std::string& GetDeliveryTarget() const { return m_strDeliveryTarget; }

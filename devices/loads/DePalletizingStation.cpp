@@ -178,7 +178,8 @@ CGLDePalletizingStation::CGLDePalletizingStation()
 CGLDePalletizingStation::~CGLDePalletizingStation()
 {
     FreeMessages(m_MessageQueue);
-    FreeMessages(m_MessageQueue2);
+    if (std::vector<CMessage*>* pQueue2 = KeptMessageQueue2())
+        FreeMessages(*pQueue2);
     FreeOrderState();
     if (m_pDocument == nullptr || m_pDocument->IsClosing())
         return;
@@ -563,7 +564,8 @@ void CGLDePalletizingStation::ExecuteCommand(CMessage* pRaw)
     }
     else if (strCommand == "ResetMessage")
     {
-        FreeMessages(m_MessageQueue2);
+        if (std::vector<CMessage*>* pQueue2 = KeptMessageQueue2())
+            FreeMessages(*pQueue2);
         FreeMessages(m_MessageQueue);
     }
 }
@@ -587,8 +589,8 @@ bool CGLDePalletizingStation::ReportEvent(const std::string& strEvent, CGLElemen
         report.SetCommand("ReportEvent");
         FillReportValues(pLoad, report);
         report.SetSenderName(m_strName);
-        const auto it = m_NeighbourMap.find(report.GetOriginName());
-        if (it != m_NeighbourMap.end() && it->second != nullptr)
+        const auto it = GetNeighbourMap().find(report.GetOriginName());
+        if (it != GetNeighbourMap().end() && it->second != nullptr)
         {
             auto* pCopy = new CMessage;
             pCopy->CopyFrom(report);
@@ -762,12 +764,16 @@ void CGLDePalletizingStation::Serialize(CArchive& ar)
     if (!ar.IsStoring())
     {
         FreeMessages(m_MessageQueue);
-        FreeMessages(m_MessageQueue2);
+        if (std::vector<CMessage*>* pQueue2 = KeptMessageQueue2())
+            FreeMessages(*pQueue2);
     }
     SerializeMessageList(ar, m_MessageQueue, kMaxMessages, "CGLDePalletizingStation",
                          ECountForm::int32);
-    SerializeMessageList(ar, m_MessageQueue2, kMaxMessages, "CGLDePalletizingStation",
-                         ECountForm::int32);
+    RecMessageQueue2(ar.IsStoring(),
+                     [&](std::vector<CMessage*>& list) {
+                         SerializeMessageList(ar, list, kMaxMessages, "CGLDePalletizingStation",
+                                              ECountForm::int32);
+                     });
     SerializeFieldRun(ar, nVer, *this, aRows, DEPAL_RUN_ROTATION);
     if (nVer >= DEPAL_V3_ORDERS)
     {

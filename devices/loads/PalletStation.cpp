@@ -509,8 +509,8 @@ int CGLPalletStation::SetValue(const std::string& strName, CMessageParam& param)
 
 void CGLPalletStation::DeliverToPartner(CMessage* pMessage)
 {
-    const auto it = m_NeighbourMap.find(pMessage->GetOriginName());
-    if (it != m_NeighbourMap.end() && it->second != nullptr)
+    const auto it = GetNeighbourMap().find(pMessage->GetOriginName());
+    if (it != GetNeighbourMap().end() && it->second != nullptr)
     {
         it->second->ExecuteCommand(pMessage);
         return;

@@ -439,7 +439,7 @@ void CGLStockProductSource::Serialize(CArchive& ar)
         auto* pElement = static_cast<CGLElement*>(ar.ReadObject(RUNTIME_CLASS(CGLElement)));
         if (pElement == nullptr || pElement == this)
             continue;
-        ReadElementMapEntry(m_NeighbourMap2, strName, pElement, this);
+        ReadElementMapEntry(NeighbourMap2(), strName, pElement, this);
     }
     m_nSkipCount = 0;
     m_strWatchedLoad.clear();

@@ -496,7 +496,7 @@ void CGLKarioki::Serialize(CArchive& ar)
     ar.Field(nVer, KARIOKI_V17_XYZ_GAPS, m_fZGap);
     ar.Field(nVer, KARIOKI_V18_HOSEI, m_bHoseiOfDestination);
     if (nVer >= KARIOKI_V19_NAME_MAP)
-        SerializeElementMap(ar, m_NeighbourMap, this);
+        SerializeElementMap(ar, NeighbourMap(), this);
     if (nVer >= KARIOKI_V20_DATA_FILE)
     {
         ar.Field(m_strDataFileName);

@@ -127,7 +127,7 @@ TEST(DeletionListeners, AOneSidedLinkOfAPlainDeviceIsForgottenToo)
         {"next device", [](CGLElement& a, CGLElement& b) { a.m_pNextDevice = &b; }},
         {"previous device", [](CGLElement& a, CGLElement& b) { a.m_pPreviousDevice2 = &b; }},
         {"target", [](CGLElement& a, CGLElement& b) { a.m_TargetList.push_back(&b); }},
-        {"neighbour", [](CGLElement& a, CGLElement& b) { a.m_NeighbourMap["B"] = &b; }},
+        {"neighbour", [](CGLElement& a, CGLElement& b) { a.NeighbourMap()["B"] = &b; }},
         {"parent", [](CGLElement& a, CGLElement& b) { a.m_pParentDevice = &b; }},
     };
     for (const SCase& c : cases)
@@ -148,7 +148,7 @@ TEST(DeletionListeners, AOneSidedLinkOfAPlainDeviceIsForgottenToo)
         EXPECT_EQ(pFrom->m_pNextDevice, nullptr);
         EXPECT_EQ(pFrom->m_pPreviousDevice2, nullptr);
         EXPECT_TRUE(pFrom->m_TargetList.empty());
-        EXPECT_TRUE(pFrom->m_NeighbourMap.empty());
+        EXPECT_TRUE(pFrom->NeighbourMap().empty());
         EXPECT_EQ(pFrom->m_pParentDevice, nullptr);
         EXPECT_EQ(pBoth->m_pNextDevice, nullptr);
     }

@@ -60,9 +60,9 @@ std::vector<std::string> PointersToGone(const CGLElement& e,
     for (const auto& [pszField, p] : scalars)
         check(pszField, p);
     const std::pair<const char*, const CElementList*> lists[] = {
-        {"work list", &e.m_WorkList},     {"work list 2", &e.m_WorkList2},
-        {"child list", &e.m_ChildList},   {"target list", &e.m_TargetList},
-        {"source list", &e.m_SourceList},
+        {"work list", &e.m_WorkList},        {"work list 2", &e.m_WorkList2},
+        {"child list", &e.m_ChildList},      {"target list", &e.m_TargetList},
+        {"source list", &e.GetSourceList()},
     };
     for (const auto& [pszField, pList] : lists)
         for (const CGLElement* p : *pList)
@@ -74,10 +74,10 @@ std::vector<std::string> PointersToGone(const CGLElement& e,
         check("connection", p == nullptr ? nullptr : p->m_pElement);
     for (const CLinkInfo* p : e.m_IncomingConnectionList)
         check("incoming connection", p == nullptr ? nullptr : p->m_pElement);
-    for (const auto* pMap : {&e.m_NeighbourMap, &e.m_NeighbourMap2})
+    for (const auto* pMap : {&e.GetNeighbourMap(), &e.GetNeighbourMap2()})
         for (const auto& [strName, p] : *pMap)
             check("neighbour", p);
-    for (const auto& [strKey, pEntry] : e.m_AccessMap)
+    for (const auto& [strKey, pEntry] : e.GetAccessMap())
         if (pEntry != nullptr)
         {
             for (const CGLElement* p : pEntry->m_Holders)

@@ -651,19 +651,19 @@ TEST(CQoremuDoc, ALoadLeavingTheModelCutsEveryLinkItHas)
         {"target", [](CGLElement& l, CGLElement& d) { l.AddTarget(&d), d.AddSource(&l); }},
         {"source", [](CGLElement& l, CGLElement& d) { l.AddSource(&d), d.AddTarget(&l); }},
         {"neighbour", [](CGLElement& l, CGLElement& d)
-         { l.m_NeighbourMap["D"] = &d, d.m_NeighbourMap["L"] = &l; }},
+         { l.NeighbourMap()["D"] = &d, d.NeighbourMap()["L"] = &l; }},
         {"neighbour2", [](CGLElement& l, CGLElement& d)
-         { l.m_NeighbourMap2["D"] = &d, d.m_NeighbourMap2["L"] = &l; }},
+         { l.NeighbourMap2()["D"] = &d, d.NeighbourMap2()["L"] = &l; }},
     };
     auto names = [](const CGLElement& d, const CGLElement* pLoad)
     {
         bool bNames = d.m_pNextDevice == pLoad || d.m_pPreviousDevice == pLoad;
-        for (const CElementList* pList : {&d.m_TargetList, &d.m_SourceList})
+        for (const CElementList* pList : {&std::as_const(d.m_TargetList), &d.GetSourceList()})
             bNames = bNames || std::find(pList->begin(), pList->end(), pLoad) != pList->end();
         for (const CLinkInfoList* pList : {&d.m_ConnectionList, &d.m_IncomingConnectionList})
             for (const CLinkInfo* pInfo : *pList)
                 bNames = bNames || pInfo->m_pElement == pLoad;
-        for (const auto* pMap : {&d.m_NeighbourMap, &d.m_NeighbourMap2})
+        for (const auto* pMap : {&d.GetNeighbourMap(), &d.GetNeighbourMap2()})
             for (const auto& [strName, p] : *pMap)
                 bNames = bNames || p == pLoad;
         return bNames;

@@ -54,7 +54,7 @@ void FillEverything(CGLElement& e, CGLElement& partner)
     e.m_strBarCode = "バーコード";
     e.m_strDestination = "DEST";
     e.m_strPreviousName = "PREV";
-    e.m_strExtraText = "extra";
+    e.KeepExtraText("extra");
     e.m_nLinkWord = 1;
     e.m_bLock = 1;
     e.m_nSavedWord2 = 3;
@@ -106,7 +106,7 @@ void FillEverything(CGLElement& e, CGLElement& partner)
     pEntry->m_nHolders = 1;
     pEntry->m_Holders.push_back(&partner);
     pEntry->m_HolderPriorities.push_back(4);
-    e.m_AccessMap["DOOR"] = pEntry;
+    e.AccessMap()["DOOR"] = pEntry;
     e.m_pDXFData = new CDXFDataEntry;
     e.m_pDXFData->m_strFileName = "floor.dxf";
     e.m_pDXFFile = new CDXFFileEntry;
@@ -503,7 +503,7 @@ TEST_F(ElementRecordTest, EachItemIsReadIntoItsOwnFieldAndWrittenBackInPlace)
     EXPECT_EQ((std::vector<float>{e.m_RecordedWorldPosition[0], e.m_RecordedWorldPosition[1],
                                   e.m_RecordedWorldPosition[2]}),
               (std::vector<float>{77.0f, 77.125f, 77.25f}));
-    EXPECT_EQ(e.m_strExtraText, "item 80");
+    EXPECT_EQ(e.ExtraText(), "item 80");
     EXPECT_EQ(e.m_nMaxOfAccess, 81);
     EXPECT_EQ(e.m_fScale, f(82));
     EXPECT_EQ((std::vector<float>{e.GetDXFPositionX(), e.GetDXFPositionY(), e.GetDXFPositionZ()}),
@@ -519,7 +519,7 @@ TEST_F(ElementRecordTest, EachItemIsReadIntoItsOwnFieldAndWrittenBackInPlace)
     EXPECT_EQ(e.m_nExtra1, 99);
     EXPECT_EQ((std::vector<std::string>{nameOf(e.m_WorkList.at(0)), nameOf(e.m_WorkList2.at(0)),
                                         nameOf(e.m_ChildList.at(0)), nameOf(e.m_TargetList.at(0)),
-                                        nameOf(e.m_SourceList.at(0))}),
+                                        nameOf(e.GetSourceList().at(0))}),
               (std::vector<std::string>{"L46", "L47", "L48", "L49", "L51"}));
 
     CArchive out;
@@ -688,7 +688,7 @@ TEST_F(ElementRecordTest, AccessPointsAreStoredKeyByKeyWithCountsRequestersAndPr
     std::int32_t nAfter = 0;
     in >> nAfter;
     EXPECT_EQ(nAfter, 0x5EA1);
-    ASSERT_EQ(p->m_AccessMap.size(), 2u);
+    ASSERT_EQ(p->GetAccessMap().size(), 2u);
     const CAccessEntry* pAisle = p->FindAccessEntry("AISLE");
     ASSERT_NE(pAisle, nullptr);
     EXPECT_TRUE(pAisle->m_Holders.empty() && pAisle->m_Waiters.empty());
@@ -721,7 +721,7 @@ TEST_F(ElementRecordTest, AccessPointsOfADamagedRecordGiveEveryHolderAndWaiterAP
     pEntry->m_Holders = {&a, &b};
     pEntry->m_Waiters = {&c};
     pEntry->m_WaiterPriorities = {1, 2, 3};
-    e.m_AccessMap["DOOR"] = pEntry;
+    e.AccessMap()["DOOR"] = pEntry;
     const Bytes bytes = WriteElement(e);
 
     CArchive in(bytes);

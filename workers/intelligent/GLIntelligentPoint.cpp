@@ -193,8 +193,10 @@ void CGLIntelligentPoint::DeleteSubscriptions()
 {
     m_PendingUpdateMap.clear(); // its entries point at the update subscriptions
     m_AskedLoads.clear();
-    for (std::vector<CMessage*>* pList : {&m_MessageQueue2, &m_MessageQueue})
+    for (std::vector<CMessage*>* pList : {KeptMessageQueue2(), &m_MessageQueue})
     {
+        if (pList == nullptr)
+            continue;
         for (CMessage* p : *pList)
             delete p;
         pList->clear();
@@ -307,8 +309,8 @@ void CGLIntelligentPoint::SetCounter(int n, int nValue)
 
 CGLElement* CGLIntelligentPoint::FindRelated(const std::string& strName)
 {
-    const auto it = m_NeighbourMap.find(strName);
-    return it != m_NeighbourMap.end() ? it->second : nullptr;
+    const auto it = GetNeighbourMap().find(strName);
+    return it != GetNeighbourMap().end() ? it->second : nullptr;
 }
 
 bool CGLIntelligentPoint::EvaluateTerm(const CGLIntellPointRuleTerm& cterm, CGLElement* pLoad)
@@ -730,17 +732,18 @@ bool CGLIntelligentPoint::AnsweredRoom(CGLElement* pRequester, CGLElement* pLoad
 
 CGLElement* CGLIntelligentPoint::ReferrerOf(const CMessage& subscription)
 {
-    const auto it = m_NeighbourMap2.find(subscription.GetOriginName());
-    return it != m_NeighbourMap2.end() ? it->second : nullptr;
+    const auto it = GetNeighbourMap2().find(subscription.GetOriginName());
+    return it != GetNeighbourMap2().end() ? it->second : nullptr;
 }
 
 bool CGLIntelligentPoint::AskUpdate(CGLElement* pRequester, CGLElement* pLoad)
 {
-    if (m_MessageQueue2.empty())
+    const std::vector<CMessage*>& subscriptions = GetMessageQueue2();
+    if (subscriptions.empty())
         return false;
     if (m_PendingUpdateMap.contains(pLoad->m_strName))
         return true;
-    for (CMessage* pSubscription : m_MessageQueue2)
+    for (CMessage* pSubscription : subscriptions)
     {
         if (pSubscription->GetText6() != "ArrivedBox" ||
             !FilterHolds(*pSubscription, pRequester->m_strName))
@@ -1284,7 +1287,7 @@ void CGLIntelligentPoint::ExecuteCommand(CMessage* pMessage)
     {
         if (pMessage->GetText6() == "ArrivedBox")
         {
-            m_MessageQueue2.push_back(pMessage);
+            MessageQueue2().push_back(pMessage);
             return;
         }
     }
@@ -1292,7 +1295,7 @@ void CGLIntelligentPoint::ExecuteCommand(CMessage* pMessage)
     {
         // Only the controller that subscribed to the questions answers them.
         const bool bSubscriber = std::any_of(
-            m_MessageQueue2.begin(), m_MessageQueue2.end(),
+            GetMessageQueue2().begin(), GetMessageQueue2().end(),
             [&](const CMessage* p) { return p->GetOriginName() == pMessage->GetOriginName(); });
         if (bSubscriber)
         {
@@ -1488,7 +1491,7 @@ void CGLIntelligentPoint::RenameKeys(const std::string& strOld, const std::strin
     if (m_PreviousDeviceMap.Lookup(strOld) != nullptr)
         RekeyInOrder(m_PreviousDeviceMap);
     // The related elements too: the rules name them, and they take the new name below.
-    for (std::map<std::string, CGLElement*>* pMap : {&m_NeighbourMap2, &m_NeighbourMap})
+    for (std::map<std::string, CGLElement*>* pMap : {&NeighbourMap2(), &NeighbourMap()})
     {
         const auto it = pMap->find(strOld);
         if (it == pMap->end() || it->second == nullptr || it->second->m_strName == strOld)
@@ -1576,7 +1579,7 @@ void CGLIntelligentPoint::UpdateChildList(const CElementList& elements)
     m_pUndoSubstitute->KeepCopied(0, m_NextDeviceMap.GetOrder(), elements);
     m_pUndoSubstitute->KeepCopied(1, m_PreviousDeviceMap.GetOrder(), elements);
     CElementList related;
-    for (const auto& [strName, p] : m_NeighbourMap)
+    for (const auto& [strName, p] : GetNeighbourMap())
         related.push_back(p);
     m_pUndoSubstitute->KeepCopied(2, related, elements);
 }
@@ -1682,7 +1685,7 @@ void CGLIntelligentPoint::Serialize(CArchive& ar)
         m_PreviousDeviceMap.Serialize(ar);
     }
     if (ar.IsStoring())
-        m_NeighbourMap.erase("UNKNOWN");
+        NeighbourMap().erase("UNKNOWN");
     if (pCopy != nullptr)
     {
         CElementMap kept;
@@ -1691,12 +1694,14 @@ void CGLIntelligentPoint::Serialize(CArchive& ar)
         SerializeElementMap(ar, kept, this);
     }
     else
-        SerializeElementMap(ar, m_NeighbourMap, this);
+        SerializeElementMap(ar, NeighbourMap(), this);
     // Subscriptions, questions out and answers in.
     if (ar.IsStoring())
     {
         SerializeMessageList(ar, m_MessageQueue, MAX_STORED_COUNT, "CGLIntelligentPoint", kCount);
-        SerializeMessageList(ar, m_MessageQueue2, MAX_STORED_COUNT, "CGLIntelligentPoint", kCount);
+        RecMessageQueue2(
+            ar.IsStoring(), [&](std::vector<CMessage*>& list)
+            { SerializeMessageList(ar, list, MAX_STORED_COUNT, "CGLIntelligentPoint", kCount); });
         for (const std::map<std::string, CMessage*>* pMap :
              {&m_PendingUpdateMap, &m_UpdateAnswerMap})
         {
@@ -1713,7 +1718,9 @@ void CGLIntelligentPoint::Serialize(CArchive& ar)
         DeleteSubscriptions();
         DeleteAnswers();
         SerializeMessageList(ar, m_MessageQueue, MAX_STORED_COUNT, "CGLIntelligentPoint", kCount);
-        SerializeMessageList(ar, m_MessageQueue2, MAX_STORED_COUNT, "CGLIntelligentPoint", kCount);
+        RecMessageQueue2(
+            ar.IsStoring(), [&](std::vector<CMessage*>& list)
+            { SerializeMessageList(ar, list, MAX_STORED_COUNT, "CGLIntelligentPoint", kCount); });
         for (std::map<std::string, CMessage*>* pMap : {&m_PendingUpdateMap, &m_UpdateAnswerMap})
         {
             const bool bAnswers = pMap == &m_UpdateAnswerMap;
@@ -1730,8 +1737,8 @@ void CGLIntelligentPoint::Serialize(CArchive& ar)
                 {
                     // A question names one of the subscriptions just read; anything else is
                     // left to the reader of the model, which owns what nothing claims.
-                    if (std::find(m_MessageQueue2.begin(), m_MessageQueue2.end(), p) !=
-                        m_MessageQueue2.end())
+                    if (std::find(GetMessageQueue2().begin(), GetMessageQueue2().end(), p) !=
+                        GetMessageQueue2().end())
                         (*pMap)[strName] = p;
                     continue;
                 }

@@ -125,7 +125,7 @@ public:
     void SetLastNextDeviceName(const std::string& s) { m_pLastNext = m_NextDeviceMap.Lookup(s); }
     const CElementList& GetPendingLoads() const { return m_PendingLoadList; }
     const std::vector<CMessage*>& GetReportEvents() const { return m_MessageQueue; }
-    const std::vector<CMessage*>& GetUpdateEvents() const { return m_MessageQueue2; }
+    const std::vector<CMessage*>& GetUpdateEvents() const { return GetMessageQueue2(); }
     bool IsAwaitingAnswer(const std::string& strLoad) const
     {
         return m_PendingUpdateMap.contains(strLoad);

@@ -635,7 +635,7 @@ TEST(CGLConveyerKeptPlaces, BoxesArriveAtAWatchedConveyorAsOtherLoads)
                 pMessage->SetCommand("SetReportEvent");
                 pMessage->SetOriginName("PARTNER");
                 pMessage->SetEventName("ArrivedBox");
-                pWatched->m_MessageQueue2.push_back(pMessage);
+                pWatched->MessageQueue2().push_back(pMessage);
             }
         }
         bool bKept = false;

@@ -672,7 +672,7 @@ TEST(CGLLRMergeConveyer, ARecordReadBackKeepsEverySettingAndBothMessageLists)
     m.ExecuteCommand(pSubscribe);
     auto* pSecond = new CMessage;
     pSecond->SetEventName("SECOND");
-    m.m_MessageQueue2.push_back(pSecond);
+    m.MessageQueue2().push_back(pSecond);
     m.m_bLegs = 0;
     m.m_bInputRotation = 1;
     m.m_fInputRotationAngle = 45.0f;
@@ -700,8 +700,8 @@ TEST(CGLLRMergeConveyer, ARecordReadBackKeepsEverySettingAndBothMessageLists)
     CGLLRMergeConveyer& back = *pBack;
     ASSERT_EQ(back.m_MessageQueue.size(), 1u);
     EXPECT_EQ(back.m_MessageQueue[0]->GetEventName(), "ArrivedBox");
-    ASSERT_EQ(back.m_MessageQueue2.size(), 1u);
-    EXPECT_EQ(back.m_MessageQueue2[0]->GetEventName(), "SECOND");
+    ASSERT_EQ(back.GetMessageQueue2().size(), 1u);
+    EXPECT_EQ(back.GetMessageQueue2()[0]->GetEventName(), "SECOND");
     struct
     {
         const char* pszField;
@@ -1284,7 +1284,7 @@ TEST(CGLLRMergeConveyer, ItsPartnersHearOfEachLoadItTakesUntilTheRunIsReset)
     m.ExecuteCommand(subscription("ConditionChange"));
     auto* pSecond = new CMessage;
     pSecond->SetEventName("SECOND");
-    m.m_MessageQueue2.push_back(pSecond);
+    m.MessageQueue2().push_back(pSecond);
 
     CTestLoad* pA = model.AddLoad("A", 0.2f);
     CTestLoad* pB = model.AddLoad("B", 0.2f);
@@ -1305,7 +1305,7 @@ TEST(CGLLRMergeConveyer, ItsPartnersHearOfEachLoadItTakesUntilTheRunIsReset)
 
     model.m_doc.OnSimulationReset();
     EXPECT_TRUE(m.m_MessageQueue.empty());
-    EXPECT_TRUE(m.m_MessageQueue2.empty());
+    EXPECT_TRUE(m.GetMessageQueue2().empty());
     EXPECT_EQ(m.m_WorkList, CElementList{pA});
     EXPECT_EQ(m.m_WorkList2, CElementList{pB});
     EXPECT_EQ(m.GetMergeQueue(), (CElementList{pA, pB}));

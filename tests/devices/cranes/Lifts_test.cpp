@@ -274,7 +274,7 @@ TEST(Lifts, ARecordKeepsBothMessageListsAndTheLiftTakesTheArchivesDocument)
         SCOPED_TRACE(kind.pszName);
         CQoremuDoc doc;
         std::unique_ptr<CGLElement> pLift(kind.make());
-        for (std::vector<CMessage*>* pList : {&pLift->m_MessageQueue, &pLift->m_MessageQueue2})
+        for (std::vector<CMessage*>* pList : {&pLift->m_MessageQueue, &pLift->MessageQueue2()})
         {
             auto* pMessage = new CMessage;
             pMessage->SetStringParam("m_strEvent", pList == &pLift->m_MessageQueue ? "A" : "B");
@@ -289,9 +289,9 @@ TEST(Lifts, ARecordKeepsBothMessageListsAndTheLiftTakesTheArchivesDocument)
         EXPECT_EQ(in.GetBytesLeft(), 0u);
         EXPECT_EQ(pCopy->m_pDocument, nullptr);
         ASSERT_EQ(pCopy->m_MessageQueue.size(), 1u);
-        ASSERT_EQ(pCopy->m_MessageQueue2.size(), 1u);
+        ASSERT_EQ(pCopy->GetMessageQueue2().size(), 1u);
         EXPECT_EQ(pCopy->m_MessageQueue[0]->GetStringParam("m_strEvent"), "A");
-        EXPECT_EQ(pCopy->m_MessageQueue2[0]->GetStringParam("m_strEvent"), "B");
+        EXPECT_EQ(pCopy->GetMessageQueue2()[0]->GetStringParam("m_strEvent"), "B");
         CArchive again;
         pCopy->Serialize(again);
         EXPECT_EQ(again.GetBuffer(), out.GetBuffer());

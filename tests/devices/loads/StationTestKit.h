@@ -135,7 +135,7 @@ class CStationPeer
 public:
     explicit CStationPeer(CGLElement* pStation) : m_pStation(pStation), m_partner("PARTNER")
     {
-        pStation->m_NeighbourMap["PARTNER"] = &m_partner;
+        pStation->NeighbourMap()["PARTNER"] = &m_partner;
     }
     // The parameters of the answer as lines (ParamLines), or "<no answer>".
     std::string Ask(const char* pszCommand,

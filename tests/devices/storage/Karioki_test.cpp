@@ -453,7 +453,7 @@ TEST_F(KariokiTest, AVersionTwentyRecordReadBackPlacesTheNextLoadBesideTheHeldOn
             ar << std::string() << std::string() << 0.0f << 0.0f << nZero;
             ar.WriteStringList({});
             ar << 0.02f << 0.0f << 0.02f << nOne;
-            SerializeElementMap(ar, m_NeighbourMap, this);
+            SerializeElementMap(ar, NeighbourMap(), this);
             std::map<std::string, std::string> destinations;
             ar << std::string(".\\shiwake_karioki1.csv");
             SerializeTextMap(ar, destinations);
