@@ -3,7 +3,6 @@
 // inside the line and opened again, goes on as the model that was not saved: the loads stand
 // where they stand in it at every step, no message comes, and every element ends with the same
 // record.
-#include "data/DataRecords.h"
 #include "data/OrderRecords.h"
 #include "data/PickingRecords.h"
 #include "devices/RegisterAllClasses.h"
@@ -18,7 +17,6 @@
 #include "document/QoremuDoc.h"
 #include "elements/BASEWork.h"
 #include "kernel/VarnameToTypeAndValue.h"
-#include "platform/Archive.h"
 #include "platform/Clock.h"
 #include "platform/Messages.h"
 #include "platform/ObList.h"
@@ -28,13 +26,10 @@
 #include "tests/workers/WorkerTestKit.h"
 #include "workers/GLInstructionListMan.h"
 
-#include <filesystem>
-#include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace
@@ -120,18 +115,7 @@ struct SLineScene
         int bMerged = 0;
         pRack->AddBoxToCell(Carton("C6", 6), 2, 1, &bMerged);
         pRack->AddBoxToCell(Carton("C4", 4), 2, 1, &bMerged);
-        auto pProducts = std::make_unique<CProductMasterDB>();
-        pProducts->SetDocument(&doc);
-        auto* pProduct = new CProductMaster;
-        const int anPieces[3] = {1, 3, 6};
-        for (int nLevel = 0; nLevel < 3; ++nLevel)
-        {
-            pProduct->SetUnitCount(nLevel, anPieces[nLevel]);
-            pProduct->SetUnitSize(nLevel, 0.3f, 0.2f, 0.1f * static_cast<float>(nLevel + 1));
-            pProduct->SetUnitTime(nLevel, 0, static_cast<float>(nLevel + 1));
-        }
-        pProducts->AddProduct("P", pProduct);
-        doc.GetRecord().m_pProductMasterDB = std::move(pProducts);
+        AddProductP(doc);
         Conveyor("DROP", 6.0f, 4.0f);
         return pRack;
     }
@@ -368,27 +352,6 @@ void RunOn(CQoremuDoc& doc, CScopedTestClock& clock, int nFrom, int nTo, SRun& r
         doc.OnSimulationStartStop();
 }
 
-// The model saved as a file and opened as the user opens one; false when it does not open.
-bool SaveAndOpen(CQoremuDoc& doc, CQoremuDoc& opened)
-{
-    static int s_nFile = 0;
-    const std::string strPath = (std::filesystem::temp_directory_path() /
-                                 ("qoremu-line-reopen-" + std::to_string(::getpid()) + "-" +
-                                  std::to_string(++s_nFile) + ".emu"))
-                                    .string();
-    CArchive out;
-    out.SetFilePath(strPath);
-    doc.WriteModel(out);
-    {
-        std::ofstream file(strPath, std::ios::binary | std::ios::trunc);
-        file.write(reinterpret_cast<const char*>(out.GetBuffer().data()),
-                   static_cast<std::streamsize>(out.GetBuffer().size()));
-    }
-    const bool bOpened = opened.OnOpenDocument(strPath);
-    std::filesystem::remove(strPath);
-    return bOpened;
-}
-
 // The steps inside each line of the run: its first and the one halfway through.
 std::vector<int> MomentsInsideLines(const SRun& run)
 {
@@ -443,7 +406,7 @@ TEST(WorkerLineReopen, EveryLineKindSavedInsideTheLineGoesOnAsTheUnsavedModel)
             SRun run;
             RunOn(saved.doc, clock, 0, nSaved, run);
             CQoremuDoc opened;
-            ASSERT_TRUE(SaveAndOpen(saved.doc, opened));
+            ASSERT_TRUE(SaveModelAndOpen(saved.doc, opened));
             RunOn(opened, clock, nSaved, kSteps, run);
             for (int n = nSaved; n < kSteps; ++n)
                 ASSERT_EQ(run.places[static_cast<std::size_t>(n)],
