@@ -326,9 +326,16 @@ void CGLInstructionListMan::OnElementDeleted(CGLElement* pGone)
     for (CGLElement** pp : DeviceReferences())
         if (*pp == pGone)
             *pp = nullptr;
-    std::erase_if(m_SetAsideReferences, [pGone](const auto& ref) { return ref.second == pGone; });
-    std::erase_if(m_SetAsideWays,
-                  [pGone](const SSetAsideWay& way) { return way.pStairway == pGone; });
+    // A load the worker carries is taken out of the model twice over: the worker hears of it as
+    // a worker and then as its holder. While the undo history keeps it, what was set aside for
+    // its return stays; only an element gone for good (its commands removed first) loses it.
+    if (!pGone->HasUndoRecords())
+    {
+        std::erase_if(m_SetAsideReferences,
+                      [pGone](const auto& ref) { return ref.second == pGone; });
+        std::erase_if(m_SetAsideWays,
+                      [pGone](const SSetAsideWay& way) { return way.pStairway == pGone; });
+    }
     if (m_pXmlRecord == pGone)
         m_pXmlRecord = nullptr;
     m_pFloorMoves->RemoveWaysThrough(pGone);

@@ -19,6 +19,7 @@
 #include "platform/Archive.h"
 #include "platform/Clock.h"
 #include "platform/Messages.h"
+#include "tests/support/ElementClasses.h"
 #include "tests/support/FindElements.h"
 #include "tests/support/InstallationRun.h"
 #include "tests/support/ModelTrace.h"
@@ -26,6 +27,7 @@
 #include "tests/support/OpenedModel.h"
 #include "tests/support/TestDocServices.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/workers/WorkerTestKit.h"
 #include "workers/GLInstructionListMan.h"
 #include "workers/Vec2.h"
 #include "workers/walking/ClimbAction.h"
@@ -1761,6 +1763,64 @@ TEST(WorkerServices, UndoBringsBackADeletedWorkerWithItsCarriedLoads)
     EXPECT_EQ(doc.GetElementCount(), 2u);
     EXPECT_EQ(pWorker->GetWorkList(), CElementList{pBox});
     EXPECT_EQ(pBox->GetParentDevice(), pWorker);
+}
+
+// The load a worker has just taken by its name, deleted by the user while the run stands still
+// (alone, or with the worker that carries it) and given back by the undo, is again the load of
+// the worker's line: the model runs on to the records of the model left alone.
+TEST(WorkerServices, ALoadJustTakenWhoseDeleteIsUndoneIsTheLinesLoadAgain)
+{
+    struct SModel
+    {
+        explicit SModel(CQoremuDoc& doc)
+        {
+            pWorker = AddPlainWorker(doc);
+            const auto add = [&doc](CGLElement* p)
+            {
+                p->SetDocument(&doc);
+                doc.AddElement(p, true);
+            };
+            std::string strFrom, strLoad;
+            const int nFrom = doc.NewElementName("STRAIGHT_CONVEYER_", strFrom);
+            auto* pFrom = new CGLConveyer(2.0f, 0.0f, 1.0f, strFrom, nFrom, &doc);
+            add(pFrom);
+            const int nTo = doc.NewElementName("STRAIGHT_CONVEYER_", strTo);
+            add(new CGLConveyer(6.0f, 0.0f, 4.0f, strTo, nTo, &doc));
+            const int nLoad = doc.NewElementName("BOX_", strLoad);
+            pLoad = new CGLBox(0, 0, 0, strLoad, "B", nLoad, 0.3f, 0.2f, 0.3f, 1, 0, 0, nullptr);
+            add(pLoad);
+            pFrom->GetWorkList().push_back(pLoad);
+            pLoad->SetParentDevice(pFrom);
+            QueueLines(*pWorker,
+                       {"PICKUP_BY_NAME, " + strFrom + ", " + strLoad, "DELIVER, " + strTo});
+        }
+        CGLInstructionListMan* pWorker = nullptr;
+        CGLBox* pLoad = nullptr;
+        std::string strTo;
+    };
+    for (const bool bWithWorker : {false, true})
+    {
+        SCOPED_TRACE(bWithWorker ? "the worker deleted" : "the load deleted");
+        CQoremuDoc edited, alone;
+        SModel e(edited), a(alone);
+        CScopedTestClock clock;
+        int nStep = 0;
+        for (int i = 0; i < 200 && e.pLoad->GetParentDevice() != e.pWorker; ++i)
+            RunSideBySide(edited, alone, clock, nStep, 1, 0.1);
+        ASSERT_EQ(e.pLoad->GetParentDevice(), e.pWorker) << "the worker never took the load";
+        ASSERT_EQ(e.pWorker->GetStatusText(CGLInstructionListMan::TEXT_KEYWORD), "PICKUP_BY_NAME")
+            << "saved inside the pick-up line";
+
+        ASSERT_TRUE(DeleteAndUndo(edited, bWithWorker ? static_cast<CGLElement*>(e.pWorker)
+                                                      : static_cast<CGLElement*>(e.pLoad)));
+        RunSideBySide(edited, alone, clock, nStep, 150, 0.1);
+        EXPECT_EQ(DifferingRecords(edited, alone), "");
+        for (const SModel* p : {&e, &a})
+        {
+            ASSERT_NE(p->pLoad->GetParentDevice(), nullptr);
+            EXPECT_EQ(p->pLoad->GetParentDevice()->GetName(), p->strTo) << "delivered";
+        }
+    }
 }
 
 // A stock deleted by the user while the run stands still, and given back by the undo, is again

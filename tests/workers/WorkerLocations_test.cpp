@@ -222,28 +222,10 @@ Texts Codes(const CElementList& list)
 // reopened model, or null when the file did not write or read.
 W* SaveAndReopen(CQoremuDoc& doc, CQoremuDoc& again)
 {
-    static int s_nFile = 0;
-    const std::string strPath =
-        (std::filesystem::temp_directory_path() /
-         ("qoremu-reopen-" + std::to_string(::getpid()) + "-" + std::to_string(++s_nFile) + ".emu"))
-            .string();
-    CArchive out;
-    out.SetFilePath(qpath::GetProgramFolder() + "/qoremu.emu");
-    doc.WriteModel(out);
-    {
-        std::ofstream file(strPath, std::ios::binary | std::ios::trunc);
-        file.write(reinterpret_cast<const char*>(out.GetBuffer().data()),
-                   static_cast<std::streamsize>(out.GetBuffer().size()));
-        if (!file.good())
-        {
-            std::filesystem::remove(strPath);
-            return nullptr;
-        }
-    }
     again.SetBatchRun(1);
-    const bool bOpened = again.OnOpenDocument(strPath);
-    std::filesystem::remove(strPath);
-    return bOpened ? dynamic_cast<W*>(again.FindElementByName("MAN")) : nullptr;
+    return SaveModelAndOpen(doc, again, qpath::GetProgramFolder() + "/qoremu.emu")
+               ? dynamic_cast<W*>(again.FindElementByName("MAN"))
+               : nullptr;
 }
 
 // Steps the worker until it is idle with no line waiting; false after 40 s.
@@ -1518,18 +1500,7 @@ namespace
 // A product "P" whose units hold 1, 3 and 6 pieces, with a pick time per unit.
 void AddProducts(SCells& e)
 {
-    auto pProducts = std::make_unique<CProductMasterDB>();
-    pProducts->SetDocument(&e.doc);
-    auto* pProduct = new CProductMaster;
-    const int anPieces[3] = {1, 3, 6};
-    for (int nLevel = 0; nLevel < 3; ++nLevel)
-    {
-        pProduct->SetUnitCount(nLevel, anPieces[nLevel]);
-        pProduct->SetUnitSize(nLevel, 0.3f, 0.2f, 0.1f * static_cast<float>(nLevel + 1));
-        pProduct->SetUnitTime(nLevel, 0, static_cast<float>(nLevel + 1));
-    }
-    pProducts->AddProduct("P", pProduct);
-    e.doc.GetRecord().m_pProductMasterDB = std::move(pProducts);
+    AddProductP(e.doc);
 }
 
 CGLBoxOfCarton* Carton(SCells& e, const char* pszName, int nPieces)
