@@ -675,13 +675,11 @@ void CKlvServerWnd::SendProgressMessage(const std::string& strUser, const std::s
                 nKind >= 0 && nKind <= 2 ? s_apszKinds[nKind] : "");
 }
 
-void CKlvServerWnd::SendEndMessage(const std::string& strUser, const std::string& strSimCode,
-                                   const std::string& strModelCode)
+void CKlvServerWnd::SendEndMessage(CQoremuDoc& ended, const std::string& strUser,
+                                   const std::string& strSimCode, const std::string& strModelCode)
 {
     PostMessage(strUser, strSimCode, strModelCode, "MSG02", "0000");
     ++m_nRun; // the next run logs its first failure again
-    if (!m_bRunning || m_pFrame == nullptr)
-        return;
-    if (CQoremuDoc* pDoc = m_pFrame->GetActiveDocument())
-        pDoc->StopSimulation(1, 0);
+    if (m_bRunning)
+        ended.StopSimulation(1, 0);
 }

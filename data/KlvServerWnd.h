@@ -131,14 +131,15 @@ public:
 
     // The document's messages to the planning system. Progress kinds: 0 "arrival", 1
     // "shipment", 2 "inventory" (any other posts an empty MSG). The end message then stops the
-    // active document's run, with continuation, while the server runs. The messages are queued
-    // and go out one after another from Poll, so a slow or dead host never holds up a step. A
-    // failed post is logged once per run (a run ends with its end message or a Start), and so
-    // is a message dropped because the queue is full; no message box is shown.
+    // run of the document that sent it (ended), with continuation, while the server runs: with
+    // several models open, the one that reached its targets, whichever window is active. The
+    // messages are queued and go out one after another from Poll, so a slow or dead host never
+    // holds up a step. A failed post is logged once per run (a run ends with its end message or a
+    // Start), and so is a message dropped because the queue is full; no message box is shown.
     void SendProgressMessage(const std::string& strUser, const std::string& strSimCode,
                              const std::string& strModelCode, int nKind);
-    void SendEndMessage(const std::string& strUser, const std::string& strSimCode,
-                        const std::string& strModelCode);
+    void SendEndMessage(CQoremuDoc& ended, const std::string& strUser,
+                        const std::string& strSimCode, const std::string& strModelCode);
     // The messages not sent yet, and those dropped because the queue was full.
     std::size_t GetQueuedMessages() const { return m_Posts.GetQueued(); }
     std::size_t GetDroppedMessages() const { return m_nDroppedPosts; }

@@ -179,11 +179,12 @@ public:
     virtual void OpenHomePage() = 0;
     // The job managers' connection window: shown, or restored when it is open already.
     virtual void OpenJobManagerConnections(CQoremuDoc& doc) = 0;
-    // The planning host's progress messages (when its server window exists; else false).
+    // The planning host's progress messages (when its server window exists; else false). The
+    // end message comes from doc, whose run has reached its targets.
     virtual bool SendProgressMessage(const std::string& strModelName, const std::string& strCode,
                                      const std::string& strModelCode, int nChannel) = 0;
-    virtual bool SendEndMessage(const std::string& strModelName, const std::string& strCode,
-                                const std::string& strModelCode) = 0;
+    virtual bool SendEndMessage(CQoremuDoc& doc, const std::string& strModelName,
+                                const std::string& strCode, const std::string& strModelCode) = 0;
 };
 
 // Checks the value of the maximum sub-step dialog on OK: true when it lies in 0.001..100;

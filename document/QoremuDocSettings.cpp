@@ -909,7 +909,7 @@ void CQoremuDoc::AddProgress(int nChannel, int nCount)
 void CQoremuDoc::NotifyRunEnd()
 {
     if (m_pShell)
-        m_pShell->SendEndMessage(GetModelName(), GetModelCodeText(), GetModelCode());
+        m_pShell->SendEndMessage(*this, GetModelName(), GetModelCodeText(), GetModelCode());
 }
 
 // ---- Model check ----

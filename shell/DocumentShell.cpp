@@ -597,11 +597,12 @@ bool CQtDocumentShell::SendProgressMessage(const std::string& strUser,
     return true;
 }
 
-bool CQtDocumentShell::SendEndMessage(const std::string& strUser, const std::string& strSimCode,
+bool CQtDocumentShell::SendEndMessage(CQoremuDoc& doc, const std::string& strUser,
+                                      const std::string& strSimCode,
                                       const std::string& strModelCode)
 {
     if (m_pFrame == nullptr)
         return false;
-    m_pFrame->GetKlvServer().SendEndMessage(strUser, strSimCode, strModelCode);
+    m_pFrame->GetKlvServer().SendEndMessage(doc, strUser, strSimCode, strModelCode);
     return true;
 }

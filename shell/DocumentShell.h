@@ -158,7 +158,7 @@ public:
     // The frame's command server posts them to the planning system it was last started for.
     bool SendProgressMessage(const std::string& strUser, const std::string& strSimCode,
                              const std::string& strModelCode, int nKind) override;
-    bool SendEndMessage(const std::string& strUser, const std::string& strSimCode,
+    bool SendEndMessage(CQoremuDoc& doc, const std::string& strUser, const std::string& strSimCode,
                         const std::string& strModelCode) override;
 
     CFLoorPropertySheet* GetEnvironmentSheet() const { return m_pSheet; }

@@ -62,7 +62,8 @@ public:
         m_strModel = strModel;
         return m_bServer;
     }
-    bool SendEndMessage(const std::string&, const std::string&, const std::string&) override
+    bool SendEndMessage(CQoremuDoc&, const std::string&, const std::string&,
+                        const std::string&) override
     {
         ++m_nEnds;
         return m_bServer;

@@ -204,7 +204,7 @@ TEST(CKlvServerWnd, MessagesGoToTheHostOfTheLastStartAndTheEndStopsTheRun)
         s.m_Server.SendProgressMessage("u", "s", "m", nKind);
     s.m_Doc.StartSimulation();
     ASSERT_TRUE(s.m_Doc.IsRunning());
-    s.m_Server.SendEndMessage("u", "s", "m");
+    s.m_Server.SendEndMessage(s.m_Doc, "u", "s", "m");
     EXPECT_FALSE(s.m_Doc.IsRunning());
     s.m_Server.Stop();
     s.m_Server.SendProgressMessage("u", "s", "m", 0); // still posted after the stop
@@ -307,7 +307,7 @@ TEST(CKlvServerWnd, AFailingPostIsLoggedOncePerRunAndNeverShowsABox)
         s.m_Server.SendProgressMessage("u", "s", "m", 0);
     s.DrainMessages();
     EXPECT_EQ(CountKlvLogLines(s.m_Server, strFailure), 1u);
-    s.m_Server.SendEndMessage("u", "s", "m"); // still the same run
+    s.m_Server.SendEndMessage(s.m_Doc, "u", "s", "m"); // still the same run
     s.DrainMessages();
     EXPECT_EQ(CountKlvLogLines(s.m_Server, strFailure), 1u);
     s.m_Server.SendProgressMessage("u", "s", "m", 0); // the next run says its first again

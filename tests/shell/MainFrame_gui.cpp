@@ -1090,6 +1090,48 @@ TEST(CMainFrame, TcpServerCommandsStartAndStopTheServerAndTheTickAnswersAPeer)
     std::filesystem::remove_all(strFolder);
 }
 
+// With two models running and the planning system's server on, the model that reaches its
+// shipping target ends its own run with the end message, whichever window is active: the model
+// in the active window runs on.
+TEST(CMainFrame, TheEndMessageStopsTheModelThatReachedItsTargetNotTheActiveOne)
+{
+    AppWithGlFormat();
+    CScopedMessageRecorder recorder;
+    CScopedTestClock clock;
+    CQoremuApp app(CQoremuApp::missingModelOpensEmpty);
+    ASSERT_TRUE(app.InitInstance(false));
+    CMainFrame* pFrame = app.GetMainFrame();
+    const std::string strFolder = qpath::CreateTempFolder("qoremu_klvend_");
+    // Port 1 of the loopback refuses at once: the posts fail quietly in the log.
+    std::ofstream(strFolder + "/klvserver.cfg") << "port=0\nhost=127.0.0.1:1\n";
+    pFrame->GetKlvServer().SetSettingsPath(strFolder + "/klvserver.cfg");
+    CQoremuDoc* pActive = app.GetDocuments().at(0);
+    CQoremuDoc* pFinishing = app.OpenEmptyDocument("second.emu");
+    ASSERT_NE(pFinishing, nullptr);
+    QMdiArea* pArea = pFrame->GetMdiArea();
+    for (CQoremuDoc* pDoc : {pFinishing, pActive})
+    {
+        pArea->setActiveSubWindow(app.FindViews(pDoc)->GetFrames().at(0));
+        ASSERT_EQ(pFrame->GetActiveDocument(), pDoc);
+        ASSERT_TRUE(pFrame->OnCommand(32772));
+        ASSERT_TRUE(pDoc->IsRunning());
+    }
+    ASSERT_TRUE(pFrame->OnCommand(41047));
+
+    // The second model's shipments reach its one target, as its workers report them.
+    pFinishing->SetProgressChannel(1, 10, 50);
+    pFinishing->AddProgress(1, 10);
+    EXPECT_FALSE(pFinishing->IsRunning()) << "the model that reached its target runs on";
+    EXPECT_TRUE(pActive->IsRunning()) << "the model in the active window was stopped";
+    clock.Advance(1.0);
+    pFrame->OnTickMessage();
+    EXPECT_TRUE(pActive->IsRunning());
+
+    ASSERT_TRUE(pFrame->OnCommand(41048));
+    EXPECT_EQ(recorder.GetCount(), 0u);
+    std::filesystem::remove_all(strFolder);
+}
+
 // The start command is greyed out while the server runs: sent all the same, in the middle of a
 // run, it neither drops the peer that is connected nor moves the server to another port, and the
 // run goes on.

@@ -19,11 +19,11 @@ bool CServerFrame::SendProgressMessage(const std::string& strUser, const std::st
     return true;
 }
 
-bool CServerFrame::SendEndMessage(const std::string& strUser, const std::string& strSimCode,
-                                  const std::string& strModelCode)
+bool CServerFrame::SendEndMessage(CQoremuDoc& doc, const std::string& strUser,
+                                  const std::string& strSimCode, const std::string& strModelCode)
 {
     if (m_pServer == nullptr)
         return false;
-    m_pServer->SendEndMessage(strUser, strSimCode, strModelCode);
+    m_pServer->SendEndMessage(doc, strUser, strSimCode, strModelCode);
     return true;
 }

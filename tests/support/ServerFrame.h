@@ -34,7 +34,7 @@ public:
     void OpenJobManagerConnections(CQoremuDoc& /*doc*/) override {}
     bool SendProgressMessage(const std::string& strUser, const std::string& strSimCode,
                              const std::string& strModelCode, int nKind) override;
-    bool SendEndMessage(const std::string& strUser, const std::string& strSimCode,
+    bool SendEndMessage(CQoremuDoc& doc, const std::string& strUser, const std::string& strSimCode,
                         const std::string& strModelCode) override;
 
     CQoremuDoc* m_pDoc = nullptr;

@@ -101,7 +101,8 @@ public:
     {
         return false;
     }
-    bool SendEndMessage(const std::string&, const std::string&, const std::string&) override
+    bool SendEndMessage(CQoremuDoc&, const std::string&, const std::string&,
+                        const std::string&) override
     {
         return false;
     }
