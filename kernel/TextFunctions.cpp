@@ -189,12 +189,14 @@ void ParseLocationCode(const std::string& strCode, std::string& strPrefix, int& 
         return;
     if (strCode.find('-') == std::string::npos)
     {
-        if (strCode.size() != 8)
+        // Eight bytes of the code page, as the files hold the code: a prefix of one double-byte
+        // character is its first two.
+        if (CodePageLength(strCode) != 8)
             return;
-        strPrefix = strCode.substr(0, 2);
-        nFirst = LeadingInt(strCode.substr(2, 2));
-        nSecond = LeadingInt(strCode.substr(4, 2));
-        nThird = LeadingInt(strCode.substr(6, 2));
+        strPrefix = CodePageMid(strCode, 0, 2);
+        nFirst = LeadingInt(CodePageMid(strCode, 2, 2));
+        nSecond = LeadingInt(CodePageMid(strCode, 4, 2));
+        nThird = LeadingInt(CodePageMid(strCode, 6, 2));
         return;
     }
     const std::vector<std::size_t> aDash = DashesFromEnd(strCode, 4);

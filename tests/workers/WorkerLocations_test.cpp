@@ -2137,8 +2137,9 @@ TEST(WorkerStockCommands, AModelSavedDuringTheTimeAtTheTerminalSpendsTheRestOnce
 
 TEST(WorkerStockCommands, PickupStockEx1PicksTheListAndStoresTheResults)
 {
-    // The location is a location code: with its dashes, or in its 8-digit form without them.
-    for (const char* pszLocation : {"01-02-01", "ST010201"})
+    // The location is a location code: with its dashes, or in its 8-digit form without them,
+    // whose eight are the code page's bytes, so a prefix of one double-byte character fills two.
+    for (const char* pszLocation : {"01-02-01", "ST010201", "東010201"})
     {
         SCells e;
         StoreCarton(e, Carton(e, "C1", 6), 2, 1);
