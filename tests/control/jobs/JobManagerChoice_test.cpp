@@ -1106,6 +1106,13 @@ TEST(CGLJobManagerWorkers, EmployeeCodesNamesAndAutoMadeWorkers)
     for (const char* psz : {"E-010", "E-011", "E-013"})
         AddWorker(doc, pManager, std::string("W") + psz)->SetEmployeeCode(psz);
     EXPECT_EQ(pManager->MakeNextWorkerName(), "E-012");
+    // The last three characters are the code page's bytes, in which a double-byte character is
+    // two: the part before them stays whole text.
+    CGLJobManager* pWide = AddManager(doc, "WIDE");
+    pWide->SetEmployeeCode("E東1");
+    for (const char* psz : {"E東1", "E東2"})
+        AddWorker(doc, pWide, std::string("V") + psz)->SetEmployeeCode(psz);
+    EXPECT_EQ(pWide->MakeNextWorkerName(), "E003");
 
     CGLJobManager* pGen = AddManager(doc, "GEN");
     pGen->SetPositionX(4.0f);
