@@ -2973,9 +2973,15 @@ TEST(WorkerLocations, PalletContentsInModelModeOneFindTheirStockInTheLocationCod
 {
     for (const std::string strLine : {"DELIVER_AND_LOAD_CONTENTS_OF_PALLET, NOWHERE, 01-01-02-01",
                                       "DELIVER_AND_LOAD_CONTENTS_OF_PALLET, STOCK01, 00-01-02-01",
-                                      "DELIVER_AND_LOAD_CONTENTS_OF_PALLET, STOCK01, 00-00-00"})
+                                      "DELIVER_AND_LOAD_CONTENTS_OF_PALLET, STOCK01, 00-00-00",
+                                      // Eleven code-page bytes: a double-byte area is two.
+                                      "DELIVER_AND_LOAD_CONTENTS_OF_PALLET, NOWHERE, 東-01-02-01"})
     {
         SCells e;
+        if (strLine.find("東") != std::string::npos)
+        {
+            ASSERT_NE(e.pStock->Rename("STOCK東", 1), 0);
+        }
         e.doc.GetRecord().m_nDocSetting = 1;
         e.pRack->SetAutoPalletGeneration(3);
         CGLPalletOfBara* pPallet = LoosePallet(e);
