@@ -94,6 +94,18 @@ TEST(CGLJobManagerChoice, GroupRotationStartsAfterTheWorkersLastGroup)
         EXPECT_EQ(pManager->GetRunFlags() & 1, c.nRunFlagsAfter);
     }
 
+    // Text order is that of the code page: a full-width letter comes before a kanji there, after
+    // it in UTF-8.
+    {
+        CQoremuDoc doc;
+        CGLJobManager* pManager = AddManager(doc, "TM");
+        CGLInstructionListMan* pW = AddWorker(doc, pManager, "W");
+        pManager->SetJobSelectMode(2);
+        CGLJobManager::CJobList out;
+        pManager->OrderJobsByGroupRotation(pW, Jobs({"東", "Ａ"}), out);
+        EXPECT_EQ(Locations(out), (std::vector<std::string>{"Ａ1", "東0"}));
+    }
+
     // The turned order holds for the next worker: descending now, and turned back once the
     // worker's group is last again.
     CQoremuDoc doc;
