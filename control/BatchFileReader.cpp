@@ -3,6 +3,7 @@
 #include "elements/ElementDocServices.h"
 #include "elements/GLElement.h"
 #include "elements/SharedFunctions.h"
+#include "kernel/TextFunctions.h"
 #include "platform/Archive.h"
 #include "platform/Cp932.h"
 #include "platform/Messages.h"
@@ -295,9 +296,11 @@ int CBatchFileReader::SetRows(const std::vector<CStringArray*>& rows, int nKeyCo
 bool CBatchFileReader::GetArea(const std::string& strText, CElementDocServices* pDocument,
                                std::string& strArea)
 {
-    if (strText.size() == 11 && strText[2] == '-' && strText[5] == '-' && strText[8] == '-')
+    // Eleven bytes of the code page: an area of one double-byte character fills the first two.
+    const std::string strBytes = strText.size() >= 11 ? CodePageBytes(strText) : std::string();
+    if (strBytes.size() == 11 && strBytes[2] == '-' && strBytes[5] == '-' && strBytes[8] == '-')
     {
-        strArea = strText.substr(0, 2);
+        strArea = CodePageLeft(strText, 2);
         return true;
     }
     CGLElement* pElement = pDocument ? pDocument->FindElementByName(strText) : nullptr;

@@ -2,6 +2,7 @@
 #include "document/QoremuDoc.h"
 #include "document/ViewHost.h"
 #include "elements/GLElement.h"
+#include "kernel/TextFunctions.h"
 
 #include <limits>
 
@@ -12,13 +13,14 @@
 bool CQoremuDoc::ConvertLocationCode(const std::string& strCode, const std::string& strKind,
                                      std::string& strDevice, std::string& strLocation) const
 {
-    if (strCode.size() != 8)
+    // Eight bytes of the code page: an area of one double-byte character is the first two.
+    if (CodePageLength(strCode) != 8)
         return false;
     if (strCode != "10000000" && strCode != "00000000" && strCode != "01000000")
     {
-        strDevice = "STOCK" + strCode.substr(0, 2);
-        strLocation =
-            strCode.substr(2, 2) + "-" + strCode.substr(4, 2) + "-" + strCode.substr(6, 2);
+        strDevice = "STOCK" + CodePageMid(strCode, 0, 2);
+        strLocation = CodePageMid(strCode, 2, 2) + "-" + CodePageMid(strCode, 4, 2) + "-" +
+                      CodePageMid(strCode, 6, 2);
         return true;
     }
     if (strKind == "ENTRY")

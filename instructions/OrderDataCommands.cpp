@@ -188,10 +188,9 @@ void GetPickingData(CInstructionCommandTable& table, const std::string& /*strKey
         return;
     }
     const std::string& strLocation = aFields[0];
-    worker.SetStringVariable(line, "Device", "STOCK" + strLocation.substr(0, 2));
-    worker.SetStringVariable(line, "Location",
-                             strLocation.size() > 8 ? strLocation.substr(strLocation.size() - 8)
-                                                    : strLocation);
+    // Characters of the code page: an area of one double-byte character is the first two.
+    worker.SetStringVariable(line, "Device", "STOCK" + CodePageLeft(strLocation, 2));
+    worker.SetStringVariable(line, "Location", CodePageRight(strLocation, 8));
     worker.SetStringVariable(line, "Count", aFields[9]);
     worker.SetStringVariable(line, "PickingTime", aFields[6]);
     worker.SetConditionResult(true);

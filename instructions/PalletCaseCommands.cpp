@@ -15,7 +15,6 @@
 #include "instructions/CommandHandlers.h"
 #include "kernel/Message.h"
 #include "kernel/TextFunctions.h"
-#include "platform/Cp932.h"
 #include "platform/Text.h"
 #include "workers/GLInstructionListMan.h"
 #include "workers/ParametersOfILM.h"
@@ -119,16 +118,10 @@ void GetLocationFromBoxOnPallet(CInstructionCommandTable& table, const std::stri
     std::string strDevice, strLocation, strWithArea;
     // Eight bytes as the model's texts are held, cut in pairs of them: an area of one
     // double-byte character is the first pair.
-    bool bHeld = false;
-    const std::string strBytes = CodePageBytes(strText, &bHeld);
-    if (strBytes.size() == 8)
+    if (CodePageLength(strText) == 8)
     {
-        const auto pair = [&strBytes, bHeld](std::size_t i)
-        {
-            const std::string str = strBytes.substr(2 * i, 2);
-            return bHeld ? Cp932ToUtf8(str) : str;
-        };
-        const std::string p1 = pair(0), p2 = pair(1), p3 = pair(2), p4 = pair(3);
+        const std::string p1 = CodePageMid(strText, 0, 2), p2 = CodePageMid(strText, 2, 2),
+                          p3 = CodePageMid(strText, 4, 2), p4 = CodePageMid(strText, 6, 2);
         strDevice = "STOCK" + p1;
         strLocation = p2 + "-" + p3 + "-" + p4;
         strWithArea = p1 + "-" + strLocation;

@@ -189,12 +189,14 @@ void ParseLocationCode(const std::string& strCode, std::string& strPrefix, int& 
         return;
     if (strCode.find('-') == std::string::npos)
     {
-        if (strCode.size() != 8)
+        // Eight bytes of the code page, as the files hold the code: a prefix of one double-byte
+        // character is its first two.
+        if (CodePageLength(strCode) != 8)
             return;
-        strPrefix = strCode.substr(0, 2);
-        nFirst = LeadingInt(strCode.substr(2, 2));
-        nSecond = LeadingInt(strCode.substr(4, 2));
-        nThird = LeadingInt(strCode.substr(6, 2));
+        strPrefix = CodePageMid(strCode, 0, 2);
+        nFirst = LeadingInt(CodePageMid(strCode, 2, 2));
+        nSecond = LeadingInt(CodePageMid(strCode, 4, 2));
+        nThird = LeadingInt(CodePageMid(strCode, 6, 2));
         return;
     }
     const std::vector<std::size_t> aDash = DashesFromEnd(strCode, 4);
@@ -362,16 +364,23 @@ int CompareCodePageBytes(const std::string& a, const std::string& b)
     return CodePageBytes(a).compare(CodePageBytes(b));
 }
 
-std::string CodePageLeft(const std::string& strText, std::size_t nBytes)
+std::size_t CodePageLength(const std::string& strText)
+{
+    return IsPlainAscii(strText) ? strText.size() : CodePageBytes(strText).size();
+}
+
+std::string CodePageMid(const std::string& strText, std::size_t nPos, std::size_t nBytes)
 {
     if (IsPlainAscii(strText))
-        return strText.substr(0, nBytes);
+        return nPos < strText.size() ? strText.substr(nPos, nBytes) : std::string();
     bool bHeld = false;
     const std::string strBytes = CodePageBytes(strText, &bHeld);
-    if (strBytes.size() <= nBytes)
+    if (nPos >= strBytes.size())
+        return std::string();
+    if (nPos == 0 && strBytes.size() - nPos <= nBytes)
         return strText;
-    return bHeld ? Cp932ToUtf8(std::string_view(strBytes).substr(0, nBytes))
-                 : strBytes.substr(0, nBytes);
+    const std::string_view piece = std::string_view(strBytes).substr(nPos, nBytes);
+    return bHeld ? Cp932ToUtf8(piece) : std::string(piece);
 }
 
 // Lists -------------------------------------------------------------------------------------------

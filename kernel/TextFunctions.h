@@ -57,9 +57,24 @@ inline bool CodePageLess(const std::string& a, const std::string& b)
 {
     return CompareCodePageBytes(a, b) < 0;
 }
-// The text's first nBytes code-page bytes, back in UTF-8 (the whole text when it is no longer);
-// half a double-byte character left at the cut stays its byte, as the text commands cut.
-std::string CodePageLeft(const std::string& strText, std::size_t nBytes);
+// Fixed widths of the files and telegrams count the code page's bytes, in which a double-byte
+// character is two (three in UTF-8). CodePageLength is that count; CodePageMid is the piece from
+// byte nPos, nBytes long (to the end when the text is shorter), back in UTF-8; half a double-byte
+// character left at a cut stays its byte, as the text commands cut. A text the code page cannot
+// hold is measured and cut in its own bytes.
+std::size_t CodePageLength(const std::string& strText);
+std::string CodePageMid(const std::string& strText, std::size_t nPos,
+                        std::size_t nBytes = std::string::npos);
+inline std::string CodePageLeft(const std::string& strText, std::size_t nBytes)
+{
+    return CodePageMid(strText, 0, nBytes);
+}
+// The text's last nBytes code-page bytes (the whole text when it is no longer).
+inline std::string CodePageRight(const std::string& strText, std::size_t nBytes)
+{
+    const std::size_t nLength = CodePageLength(strText);
+    return nLength > nBytes ? CodePageMid(strText, nLength - nBytes) : strText;
+}
 
 // Lists
 

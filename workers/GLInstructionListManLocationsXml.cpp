@@ -600,7 +600,7 @@ int StartDeliverAndLoadContents(W& w, CMessage& line, int& nStarted)
     const std::string strLocation = w.GetArgString(line, "Location", 0);
     std::string strDevice = w.GetArgString(line, "Device", 0);
     int nBank = 0, nBay = 0, nLevel = 0;
-    if (strLocation.size() == 11)
+    if (CodePageLength(strLocation) == 11) // a double-byte area is two of the eleven
     {
         std::string strPrefix;
         ParseLocationCode(strLocation, strPrefix, nBank, nBay, nLevel);

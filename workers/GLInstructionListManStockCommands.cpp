@@ -18,7 +18,6 @@
 #include "kernel/LogText.h"
 #include "kernel/Message.h"
 #include "kernel/TextFunctions.h"
-#include "platform/Cp932.h"
 #include "platform/Messages.h"
 #include "platform/ObList.h"
 #include "workers/CasePacking.h"
@@ -276,12 +275,9 @@ int StartReplenishSupply(W& w, CMessage& line, int& nStarted)
     {
         // Stocks named "STOCKnn" log the stock's number in front of the cell; the name's length
         // is that of its code-page bytes, in which a double-byte number is two.
-        bool bHeld = false;
-        const std::string strName = CodePageBytes(pDevice->GetName(), &bHeld);
-        if (strName.size() == 7 && strName.starts_with("STOCK"))
-            strLogLocation = (bHeld ? Cp932ToUtf8(std::string_view(strName).substr(5, 2))
-                                    : strName.substr(5, 2)) +
-                             "-" + strLocation;
+        const std::string& strName = pDevice->GetName();
+        if (strName.starts_with("STOCK") && CodePageLength(strName) == 7)
+            strLogLocation = CodePageMid(strName, 5, 2) + "-" + strLocation;
     }
     w.StartWorkTimer(1, w.GetArgFloat(line, "Time"));
     w.ClearStepFlags(W::STEP_FLAG_LEAVE | W::STEP_FLAG_APPROACH);

@@ -10,6 +10,7 @@
 #include "elements/ElementProperty.h"
 #include "elements/TypeDefaults.h"
 #include "kernel/LogText.h"
+#include "kernel/TextFunctions.h"
 #include "platform/Archive.h"
 #include "platform/ObList.h"
 #include "workers/GLInstructionListMan.h"
@@ -769,7 +770,8 @@ void CGLBypassPickingJM::GetPickingAreaNumbers(std::vector<std::string>& list)
 
 std::string CGLBypassPickingJM::AreaOf(const CRow& row)
 {
-    return row.size() > COLUMN_LOCATION ? row[COLUMN_LOCATION].substr(0, 2) : std::string();
+    // The first two code-page bytes: an area of one double-byte character.
+    return row.size() > COLUMN_LOCATION ? CodePageLeft(row[COLUMN_LOCATION], 2) : std::string();
 }
 
 bool CGLBypassPickingJM::IsAreaKind(const std::string& strKind)

@@ -4,6 +4,7 @@
 #include "data/JobRecords.h"
 #include "document/QoremuDoc.h"
 #include "elements/ElementDocServices.h"
+#include "kernel/TextFunctions.h"
 #include "platform/Text.h"
 
 #include <algorithm>
@@ -22,14 +23,13 @@ const std::string& Column(const CGLBypassPickingJM::CRow& row, int n)
 // The stock of a row's location: "STOCK" and the area code.
 std::string StockOf(const CGLBypassPickingJM::CRow& row)
 {
-    return "STOCK" + Column(row, CGLBypassPickingJM::COLUMN_LOCATION).substr(0, 2);
+    return "STOCK" + CodePageLeft(Column(row, CGLBypassPickingJM::COLUMN_LOCATION), 2);
 }
 
 // The place in the stock: the last eight characters of the location code.
 std::string PlaceOf(const CGLBypassPickingJM::CRow& row)
 {
-    const std::string& s = Column(row, CGLBypassPickingJM::COLUMN_LOCATION);
-    return s.size() > 8 ? s.substr(s.size() - 8) : s;
+    return CodePageRight(Column(row, CGLBypassPickingJM::COLUMN_LOCATION), 8);
 }
 
 double PickTimeOf(const CGLBypassPickingJM::CRow& row)

@@ -9,6 +9,7 @@
 #include "elements/ElementDocServices.h"
 #include "elements/SharedFunctions.h"
 #include "instructions/CommandSignatures.h"
+#include "kernel/TextFunctions.h"
 #include "platform/Messages.h"
 #include "platform/Text.h"
 #include "workers/GLInstructionListMan.h"
@@ -1033,6 +1034,8 @@ void CGLJobManager::OrderJobsByGroupRotation(CGLElement* pWorker, const CJobList
         return;
     }
     auto groups = GroupJobs(in);
+    // Text order is that of the code page's bytes, in which double-byte groups sort otherwise
+    // than their UTF-8 bytes do.
     std::vector<std::string> names;
     for (const auto& g : groups)
         names.push_back(g.first);
@@ -1055,7 +1058,7 @@ void CGLJobManager::OrderJobsByGroupRotation(CGLElement* pWorker, const CJobList
     if (m_nJobSelectOption2)
     {
         const bool bDescending = (m_nRunFlags & 1) != 0;
-        std::sort(names.begin(), names.end());
+        std::sort(names.begin(), names.end(), CodePageLess);
         if (bDescending)
             std::reverse(names.begin(), names.end());
         if (!names.empty() && names.back() == P)
@@ -1064,7 +1067,7 @@ void CGLJobManager::OrderJobsByGroupRotation(CGLElement* pWorker, const CJobList
     }
     else
     {
-        std::sort(names.begin(), names.end());
+        std::sort(names.begin(), names.end(), CodePageLess);
         if (m_nJobSelectOption1 == 1)
             std::reverse(names.begin(), names.end());
         rotateAfterP(false);

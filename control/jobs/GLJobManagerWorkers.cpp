@@ -11,6 +11,7 @@
 #include "elements/CachedCast.h"
 #include "elements/ElementDocServices.h"
 #include "elements/GL3DSGraphic.h"
+#include "kernel/TextFunctions.h"
 #include "platform/Text.h"
 #include "workers/GLInstructionListMan.h"
 
@@ -25,11 +26,14 @@ namespace
 const std::string kJobManagerWorkersWorkerLink = "WorkerLink";
 const std::string kJobManagerWorkersHelpConnect = "HelpConnect";
 
+// The last three characters of an employee code are its code-page bytes, a double-byte
+// character two of them.
 int LastThreeDigits(const std::string& str)
 {
-    const std::string strTail = str.size() > 3 ? str.substr(str.size() - 3) : str;
+    const std::string strBytes = CodePageBytes(str);
     int n = 0;
-    for (const char c : strTail)
+    for (const char c :
+         std::string_view(strBytes).substr(strBytes.size() > 3 ? strBytes.size() - 3 : 0))
         n = n * 10 + (std::isdigit(static_cast<unsigned char>(c)) ? c - '0' : 0);
     return n;
 }
@@ -224,9 +228,9 @@ std::string CGLJobManager::MakeNextWorkerNameBesides(const CGLElement* pJoining)
             break;
         ++n;
     }
-    const std::string strPrefix = m_strEmployeeCode.size() > 3
-                                      ? m_strEmployeeCode.substr(0, m_strEmployeeCode.size() - 3)
-                                      : std::string();
+    const std::size_t nLength = CodePageLength(m_strEmployeeCode);
+    const std::string strPrefix =
+        nLength > 3 ? CodePageLeft(m_strEmployeeCode, nLength - 3) : std::string();
     return strPrefix + qtext::Format("%03d", n);
 }
 

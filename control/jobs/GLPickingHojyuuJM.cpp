@@ -10,6 +10,7 @@
 #include "devices/storage/GLKarioki.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementProperty.h"
+#include "kernel/TextFunctions.h"
 #include "platform/Archive.h"
 #include "platform/ObList.h"
 #include "platform/Text.h"
@@ -563,7 +564,11 @@ std::string CGLPickingHojyuuJM::GetStationArea(const std::string& strElement)
 
 bool CGLPickingHojyuuJM::IsLocationCode(const std::string& strText)
 {
-    return strText.size() == 11 && strText[2] == '-' && strText[5] == '-' && strText[8] == '-';
+    // Eleven bytes of the code page: an area of one double-byte character fills the first two.
+    if (strText.size() < 11)
+        return false;
+    const std::string strBytes = CodePageBytes(strText);
+    return strBytes.size() == 11 && strBytes[2] == '-' && strBytes[5] == '-' && strBytes[8] == '-';
 }
 
 const std::vector<CStringArray*>* CGLPickingHojyuuJM::GetAreaRows()
@@ -643,7 +648,7 @@ bool CGLPickingHojyuuJM::ReadJobDataFile(const std::string& strPath)
                 const std::string& L = Field(*pRow, FIELD_LOCATION);
                 std::string strArea;
                 if (IsLocationCode(L))
-                    strArea = L.substr(0, 2);
+                    strArea = CodePageLeft(L, 2);
                 else if (auto* pStation = dynamic_cast<CGLKarioki*>(FindNamedElement(L)))
                     strArea = pStation->GetWorkArea();
                 else

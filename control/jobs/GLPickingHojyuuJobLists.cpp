@@ -6,6 +6,7 @@
 #include "control/jobs/GLPickingHojyuuJM.h"
 #include "data/JobRecords.h"
 #include "data/PickingRecords.h"
+#include "kernel/TextFunctions.h"
 #include "platform/ObList.h"
 #include "platform/Text.h"
 
@@ -448,9 +449,9 @@ void CGLPickingHojyuuJM::BuildOriconJobText(CGLElement* pWorker, const CRowList&
     for (const CStringArray* pRow : records)
     {
         const std::string& strLocation = Column(*pRow, TOUR_LOCATION);
-        const std::string strStock = "STOCK" + strLocation.substr(0, 2);
-        const std::string strPlace =
-            strLocation.size() > 8 ? strLocation.substr(strLocation.size() - 8) : strLocation;
+        // Characters of the code page: an area of one double-byte character is the first two.
+        const std::string strStock = "STOCK" + CodePageLeft(strLocation, 2);
+        const std::string strPlace = CodePageRight(strLocation, 8);
         const float t = static_cast<float>(qtext::Atof(Column(*pRow, TOUR_PICK_TIME)));
         out.emplace_back(kPickingHojyuuJobListsPickStart);
         out.push_back(qtext::Format("PICKUP_LOCATION_WITH_TIME_LOG,%s,%s,%d,%s,%f, @@Null, @@Null",

@@ -13,6 +13,7 @@
 #include "elements/NamedConnections.h"
 #include "elements/SharedFunctions.h"
 #include "kernel/Message.h"
+#include "kernel/TextFunctions.h"
 #include "platform/ObList.h"
 #include "platform/Text.h"
 #include "workers/GLInstructionListMan.h"
@@ -715,9 +716,10 @@ void CGLPickingHojyuuJM::FillShortageLocation(CStringArray& row)
         return;
     }
     std::string strLocation = Column(*it->second.front(), 0);
-    if (strLocation.size() == 8)
-        strLocation = strLocation.substr(0, 2) + "-" + strLocation.substr(2, 2) + "-" +
-                      strLocation.substr(4, 2) + "-" + strLocation.substr(6, 2);
+    // Eight code-page bytes in pairs: an area of one double-byte character is the first pair.
+    if (CodePageLength(strLocation) == 8)
+        strLocation = CodePageMid(strLocation, 0, 2) + "-" + CodePageMid(strLocation, 2, 2) + "-" +
+                      CodePageMid(strLocation, 4, 2) + "-" + CodePageMid(strLocation, 6, 2);
     const int nColumn = ColumnOf(FIELD_LOCATION);
     if (nColumn >= 0 && nColumn < kMaxRecordFields &&
         row.m_aTexts.size() < static_cast<std::size_t>(nColumn) + 1)

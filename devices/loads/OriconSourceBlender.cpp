@@ -246,7 +246,7 @@ bool CGLOriconSourceBlender::FindBarcodeRow(const std::string& strBarcode,
     for (const std::string& strLine : rows)
     {
         // The length the file holds: double-byte text takes two bytes there, not its three here.
-        if (CodePageBytes(strLine).size() > kOriconSourceBlenderMaxLine ||
+        if (CodePageLength(strLine) > kOriconSourceBlenderMaxLine ||
             !SplitCommandAndArgs(strLine, ",", strFirst, aColumns) || strFirst != strKey)
             continue;
         return true;

@@ -127,10 +127,11 @@ const CProductMaster* FindProduct(const CGLElement* pSource, const std::string& 
 
 // An 11-character location written name-bank-bay-level (read after its last three dashes, as
 // every location code is), in the form of the pass: pass 1 "%s-%02d-%02d-%02d", pass 2
-// "%s%02d%02d%02d"; any other text unchanged.
+// "%s%02d%02d%02d"; any other text unchanged. The eleven are the code page's bytes, in which a
+// double-byte name is two.
 std::string OrderLocation(const std::string& strTo, int nPass)
 {
-    if (strTo.size() != 11 || std::count(strTo.begin(), strTo.end(), '-') < 3)
+    if (CodePageLength(strTo) != 11 || std::count(strTo.begin(), strTo.end(), '-') < 3)
         return strTo;
     std::string strPrefix;
     int nBank = -1, nBay = -1, nLevel = -1;

@@ -32,10 +32,10 @@ namespace
 {
 const char* const TEXT_BAD_BANK = "バンクが不正";
 
+// The area of a stock: the last two code-page bytes of its name, so a double-byte character.
 std::string StockKey(const CGLElement* pStock)
 {
-    const std::string& str = pStock->m_strName;
-    return str.size() >= 2 ? str.substr(str.size() - 2) : str;
+    return CodePageRight(pStock->m_strName, 2);
 }
 
 void ApplySwitch(int nSwitch, CGLStock* pStock, void (CGLStock::*pfn)(int))

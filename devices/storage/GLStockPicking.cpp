@@ -9,6 +9,7 @@
 #include "document/QoremuDoc.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementListFind.h"
+#include "kernel/TextFunctions.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -297,8 +298,7 @@ void CGLStock::CollectPickLocations(int nBank, int nBay, int nLevel, const std::
                           strCaseKind == "HASUU_CASE_WITH_RETURN";
     if (pReturn == nullptr || pLast == nullptr || !bReturns || *pTotal <= nRequired)
         return;
-    const std::string strTail =
-        m_strName.size() > 2 ? m_strName.substr(m_strName.size() - 2) : m_strName;
+    const std::string strTail = CodePageRight(m_strName, 2); // a double-byte character is two
     char szLocation[64];
     std::snprintf(szLocation, sizeof szLocation, "%s-%02d-%02d-%02d", strTail.c_str(), nBank, nBay,
                   nLevel);

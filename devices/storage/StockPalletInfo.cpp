@@ -1,7 +1,6 @@
 #include "devices/storage/StockPalletInfo.h"
 
 #include "kernel/TextFunctions.h"
-#include "platform/Cp932.h"
 #include "platform/Text.h"
 
 #include <cfloat>
@@ -54,12 +53,9 @@ std::string CGLStockPalletInfo::LocationPart(int n) const
 {
     // Eight bytes and two each as the data file holds the code: an area of one double-byte
     // character is its first two.
-    bool bHeld = false;
-    const std::string strBytes = CodePageBytes(m_aText[0], &bHeld);
-    if (strBytes.size() != 8)
-        return std::string();
-    const std::string strPart = strBytes.substr(static_cast<std::size_t>(n) * 2, 2);
-    return bHeld ? Cp932ToUtf8(strPart) : strPart;
+    return CodePageLength(m_aText[0]) == 8
+               ? CodePageMid(m_aText[0], static_cast<std::size_t>(n) * 2, 2)
+               : std::string();
 }
 
 std::string CGLStockPalletInfo::GetProductCode() const

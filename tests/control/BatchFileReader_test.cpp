@@ -211,6 +211,15 @@ TEST(CBatchFileReader, FilteredReadsCountLinesAndTestAreasAndPatterns)
     ASSERT_EQ(reader.ReadFileFiltered(strPath, 0, true, 1, false, 0, areas, true, 2, "^P", &doc, 0),
               1);
     EXPECT_EQ(reader.m_listKeys, (Fields{"K1", "K2"}));
+    // The location code's eleven characters are counted as the code page counts them: an area
+    // of one double-byte character is the first two.
+    const std::vector<std::string> wideAreas = {"東"};
+    reader.Clear();
+    ASSERT_EQ(reader.ReadFileFiltered(
+                  WriteDataFile("qoremu_reader_area.csv", "K1,東-02-03-04,P1\nK2,西-02-03-04,P2\n"),
+                  0, true, 1, false, 0, wideAreas, false, 0, "", &doc, 0),
+              1);
+    EXPECT_EQ(reader.m_listKeys, (Fields{"K1"}));
 
     const std::string strWide =
         WriteDataFile("qoremu_reader_wide.csv", "1,2,3,4,5,6\n\n\n1,2,3,4,5,6\n1,2\n");

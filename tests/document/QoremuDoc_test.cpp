@@ -1536,6 +1536,8 @@ TEST(CQoremuDocServices, ConvertLocationCode)
         const char* pszLocation;
     } const aCases[] = {
         {"12030405", "SHIPPING", true, "STOCK12", "03-04-05"},
+        // Eight bytes of the code page: an area of one double-byte character is the first two.
+        {"東030405", "SHIPPING", true, "STOCK東", "03-04-05"},
         {"00000000", "ENTRY", true, "ROUND_ROBIN_01", "0-0-0"},
         {"00000000", "SHIPPING", false, "", ""},
         {"1203040", "ENTRY", false, "", ""},

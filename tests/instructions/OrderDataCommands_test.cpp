@@ -239,6 +239,10 @@ TEST(OrderDataCommands, PickingDataComesFromTheFirstRecordOnceTheHomeDeviceIsThe
     EXPECT_TRUE(job.worker.GetConditionResult());
     EXPECT_EQ(job.Var("@dev") + "/" + job.Var("@loc") + "/" + job.Var("@n") + "/" + job.Var("@t"),
               "STOCK07/12345678/24/90");
+    // Characters of the code page: an area of one double-byte character is the first two.
+    ASSERT_TRUE(
+        job.RunAll({"GET_PICKING_DATA, *東12345678:b:c:d:e:f:90:h:i:24:, @dev, @loc, @n, @t"}));
+    EXPECT_EQ(job.Var("@dev") + "/" + job.Var("@loc"), "STOCK東/12345678");
     ASSERT_TRUE(job.RunAll({"GET_PICKING_DATA, NULL, @dev, @loc, @n, @t"}));
     EXPECT_FALSE(job.worker.GetConditionResult());
 }

@@ -2108,8 +2108,9 @@ TEST(WorkerStockCommands, AModelSavedDuringTheTimeAtTheTerminalSpendsTheRestOnce
 
 TEST(WorkerStockCommands, PickupStockEx1PicksTheListAndStoresTheResults)
 {
-    // The location is a location code: with its dashes, or in its 8-digit form without them.
-    for (const char* pszLocation : {"01-02-01", "ST010201"})
+    // The location is a location code: with its dashes, or in its 8-digit form without them,
+    // whose eight are the code page's bytes, so a prefix of one double-byte character fills two.
+    for (const char* pszLocation : {"01-02-01", "ST010201", "東010201"})
     {
         SCells e;
         StoreCarton(e, Carton(e, "C1", 6), 2, 1);
@@ -2943,9 +2944,15 @@ TEST(WorkerLocations, PalletContentsInModelModeOneFindTheirStockInTheLocationCod
 {
     for (const std::string strLine : {"DELIVER_AND_LOAD_CONTENTS_OF_PALLET, NOWHERE, 01-01-02-01",
                                       "DELIVER_AND_LOAD_CONTENTS_OF_PALLET, STOCK01, 00-01-02-01",
-                                      "DELIVER_AND_LOAD_CONTENTS_OF_PALLET, STOCK01, 00-00-00"})
+                                      "DELIVER_AND_LOAD_CONTENTS_OF_PALLET, STOCK01, 00-00-00",
+                                      // Eleven code-page bytes: a double-byte area is two.
+                                      "DELIVER_AND_LOAD_CONTENTS_OF_PALLET, NOWHERE, 東-01-02-01"})
     {
         SCells e;
+        if (strLine.find("東") != std::string::npos)
+        {
+            ASSERT_NE(e.pStock->Rename("STOCK東", 1), 0);
+        }
         e.doc.GetRecord().m_nDocSetting = 1;
         e.pRack->SetAutoPalletGeneration(3);
         CGLPalletOfBara* pPallet = LoosePallet(e);

@@ -190,6 +190,29 @@ TEST(CGLBypassPickingJM, ARequestWaitsForTheStepEvenWithAWaitingWorker)
                         "@@Null");
 }
 
+// The area of a pick is the first two characters of its location as the code page counts them:
+// an area of one double-byte character is the manager's own, and its stock is STOCK and that
+// character.
+TEST(CGLBypassPickingJM, AnAreaOfOneDoubleByteCharacterIsPickedInItsStock)
+{
+    CQoremuDoc doc;
+    auto* p = AddBypass(doc);
+    p->SetJobArea("東");
+    p->SetDirectBatchMode(1);
+    AddWorker(doc, p, "W1");
+    p->ResetForRun();
+    AddPick(*p, "L1", "東01-02-03", "S1");
+    CJobInfo* pJob = MakeJob("CV", "");
+    pJob->m_strListNo = "L1";
+    p->RequestJob(pJob, false);
+    p->TransferStep(0.1f, 0, nullptr);
+    ASSERT_EQ(p->GetBusyWorkers().size(), 1u);
+    const auto lines = BypassListOne(*p);
+    ASSERT_EQ(lines.size(), 18u);
+    EXPECT_EQ(lines[4], "PICKUP_LOCATION_WITH_TIME_LOG,STOCK東,01-02-03,1,@@Null,2.000000, @@Null, "
+                        "@@Null");
+}
+
 // A worker that reports back: its own manager gives it the next ready job, or hands it back
 // when nothing is ready; a worker of another manager is passed on to its home; one that names
 // this manager as its home but is in none of its lists is left alone.

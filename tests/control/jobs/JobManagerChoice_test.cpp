@@ -94,6 +94,18 @@ TEST(CGLJobManagerChoice, GroupRotationStartsAfterTheWorkersLastGroup)
         EXPECT_EQ(pManager->GetRunFlags() & 1, c.nRunFlagsAfter);
     }
 
+    // Text order is that of the code page: a full-width letter comes before a kanji there, after
+    // it in UTF-8.
+    {
+        CQoremuDoc doc;
+        CGLJobManager* pManager = AddManager(doc, "TM");
+        CGLInstructionListMan* pW = AddWorker(doc, pManager, "W");
+        pManager->SetJobSelectMode(2);
+        CGLJobManager::CJobList out;
+        pManager->OrderJobsByGroupRotation(pW, Jobs({"東", "Ａ"}), out);
+        EXPECT_EQ(Locations(out), (std::vector<std::string>{"Ａ1", "東0"}));
+    }
+
     // The turned order holds for the next worker: descending now, and turned back once the
     // worker's group is last again.
     CQoremuDoc doc;
@@ -1106,6 +1118,13 @@ TEST(CGLJobManagerWorkers, EmployeeCodesNamesAndAutoMadeWorkers)
     for (const char* psz : {"E-010", "E-011", "E-013"})
         AddWorker(doc, pManager, std::string("W") + psz)->SetEmployeeCode(psz);
     EXPECT_EQ(pManager->MakeNextWorkerName(), "E-012");
+    // The last three characters are the code page's bytes, in which a double-byte character is
+    // two: the part before them stays whole text.
+    CGLJobManager* pWide = AddManager(doc, "WIDE");
+    pWide->SetEmployeeCode("E東1");
+    for (const char* psz : {"E東1", "E東2"})
+        AddWorker(doc, pWide, std::string("V") + psz)->SetEmployeeCode(psz);
+    EXPECT_EQ(pWide->MakeNextWorkerName(), "E003");
 
     CGLJobManager* pGen = AddManager(doc, "GEN");
     pGen->SetPositionX(4.0f);

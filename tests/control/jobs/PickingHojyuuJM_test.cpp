@@ -398,6 +398,8 @@ TEST(CGLPickingHojyuuJM, LocationCodesAndOwnAreas)
     CQoremuDoc doc;
     P* p = AddPicking(doc);
     EXPECT_TRUE(p->IsLocationCode("01-02-03-04"));
+    // Eleven code-page bytes: an area of one double-byte character is two of them.
+    EXPECT_TRUE(p->IsLocationCode("東-02-03-04"));
     for (const char* psz : {"01-02-03-0", "0102-03-044", "01-02-03-04-", ""})
         EXPECT_FALSE(p->IsLocationCode(psz)) << psz;
     p->SetJobArea("03");

@@ -4,6 +4,7 @@
 #include "platform/Text.h"
 #include "tests/support/OpenedModel.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -426,6 +427,17 @@ TEST(CGLPickingHojyuuJM, AFoldingContainerTourWritesItsFixedLines)
     EXPECT_EQ(lines[12], "DELIVER_CONTENTS_BY_BARCODE_WITH_TIME_LOG,@@TargetDeviceName1,"
                          "@@TargetDeviceName2,C1,0.0,8-2,DELIVER_ORICON");
     EXPECT_EQ(lines.back(), "REQUEST_NEXT_JOB, @@ThisDeviceName");
+
+    // Characters of the code page: an area of one double-byte character is the first two.
+    CBatchFileReader wide;
+    wide.AddRow({"C1", "", "", "東-02-03-04", "", "1.5", "2", "0.5"});
+    const CGLPickingHojyuuJM::CRowList one(wide.m_listRows.begin(), wide.m_listRows.end());
+    f.m->BuildOriconJobText(f.w, one, {"C1"}, f.job);
+    const auto& again = ListOne(*f.m);
+    EXPECT_NE(std::find(again.begin(), again.end(),
+                        "PICKUP_LOCATION_WITH_TIME_LOG,STOCK東,02-03-04,1,C1,2.000000, @@Null, "
+                        "@@Null"),
+              again.end());
 
     // "*" sums every row; a key sums its own rows.
     EXPECT_DOUBLE_EQ(CGLPickingHojyuuJM::SumColumnForKey(records, 5, "*"), 4.5);

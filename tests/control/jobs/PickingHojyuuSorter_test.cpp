@@ -696,15 +696,25 @@ TEST(CGLPickingHojyuuJM, SingleRowsMergedIntoARowWithoutAUnitCountAreAllocated)
 // shortage picking its record's location from the location table, as the worker's lines read.
 TEST(CGLPickingHojyuuJM, APickingJobsWorkerReadsItsBatchIdAndShortageLocation)
 {
-    for (int bShortage : {1, 0})
+    // A location of eight code-page bytes is cut in pairs of them: an area of one double-byte
+    // character is the first pair.
+    struct SCase
     {
-        SCOPED_TRACE(bShortage);
+        int bShortage;
+        const char* pszTable;
+        const char* pszRead;
+    };
+    for (const SCase& c : {SCase{1, "12345678", "12-34-56-78"}, SCase{0, "12345678", "OLD"},
+                           SCase{1, "東345678", "東-34-56-78"}})
+    {
+        SCOPED_TRACE(c.pszTable);
+        SCOPED_TRACE(c.bShortage);
         SSorterFixture f;
         CGLInstructionListMan* pWorker = AddWorker(f.doc, f.m, "W1");
         f.m->SetBatchKind("A1");
-        f.m->SetShortagePicking(bShortage);
+        f.m->SetShortagePicking(c.bShortage);
         CBatchFileReader& table = f.m->GetPickingLocationTable();
-        table.AddRow({"12345678", "", "", "P1"});
+        table.AddRow({c.pszTable, "", "", "P1"});
         table.GroupRows(3);
         f.m->GetSection(1) = {"SET_VALUE,@batch,@@BatchID",
                               "GET_BATCH_RECORD_DATA,@@BFRecord,3,STRING,@@BFRecordDataLoc"};
@@ -722,8 +732,7 @@ TEST(CGLPickingHojyuuJM, APickingJobsWorkerReadsItsBatchIdAndShortageLocation)
         f.doc.SimulationStep();
         EXPECT_EQ(pWorker->GetVariables().GetString("@batch"), "B-77");
         // Section 1 is the second step of the job's lines.
-        EXPECT_EQ(pWorker->GetVariables().GetString("@_BFRecordDataLoc_2"),
-                  bShortage != 0 ? "12-34-56-78" : "OLD");
+        EXPECT_EQ(pWorker->GetVariables().GetString("@_BFRecordDataLoc_2"), c.pszRead);
     }
 }
 

@@ -624,7 +624,9 @@ TEST(CGLSpecialPartSource, AnElevenCharacterToBecomesTheLocationInTheFormOfItsPa
     for (const SCase& c : {SCase{"AB-01-02-03", "AB-01-02-03", "AB010203"},
                            SCase{"A-S-1-02-03", "S-01-02-03", "S010203"},
                            SCase{"ABCDEFGHIJK", "ABCDEFGHIJK", "ABCDEFGHIJK"},
-                           SCase{"AB-01-02-3", "AB-01-02-3", "AB-01-02-3"}})
+                           SCase{"AB-01-02-3", "AB-01-02-3", "AB-01-02-3"},
+                           // Eleven code-page bytes: a double-byte name is two of them.
+                           SCase{"東-01-02-03", "東-01-02-03", "東010203"}})
     {
         SCOPED_TRACE(c.pszTo);
         SSource s;

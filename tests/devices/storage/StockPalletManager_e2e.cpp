@@ -1402,6 +1402,25 @@ TEST(StockedInventory, AnAreaOfOneDoubleByteCharacterTakesTheLinesOfItsLocations
     EXPECT_EQ(Holdings(doc).crane, (std::vector<std::string>{"PB0001@1-1-1:12PQRSTU "}));
 }
 
+// A stock's area is the last two code-page bytes of its name: a stock whose name ends in one
+// double-byte character takes the lines of that area.
+TEST(StockedInventory, AStockNamedForADoubleByteAreaTakesTheLinesOfItsLocations)
+{
+    CScopedMessageRecorder messages;
+    CQoremuDoc doc;
+    BuildInventoryModel(doc);
+    auto* pManager = dynamic_cast<CGLStockPalletManager*>(doc.FindElement("STOCK_PALLET_MGR"));
+    ASSERT_NE(pManager, nullptr);
+    CGLElement* pStock = doc.FindElement("RACKS_A1");
+    ASSERT_NE(pStock, nullptr);
+    ASSERT_NE(pStock->Rename("RACKS_東", 1), 0);
+    std::string strFile; // the data file's bytes, in its code page
+    Utf8ToCp932("東-01-01-01,PA0001,1,A,B,C,D,E,F,10,,,,0,0,0\n", strFile);
+    ASSERT_TRUE(pManager->ReadRecordText(strFile));
+    ASSERT_TRUE(pManager->FillAllTargets(true));
+    EXPECT_EQ(Holdings(doc).stock, (std::vector<std::string>{"PA0001@1-1-1:10ABCDEF "}));
+}
+
 TEST(StockedInventory, TheModelHoldsWhatTheFileListsAndKeepsItThroughTheArchiveAndARun)
 {
     CQoremuDoc built;

@@ -1374,6 +1374,15 @@ TEST_F(StockPickTest, LooseGoodsArePickedSmallestFirstAndASurplusIsReturned)
     EXPECT_EQ(ret.m_strText2, "STOCK_00012");
     EXPECT_EQ(ret.m_strText3, "12-02-03-02");
     EXPECT_EQ(std::make_pair(ret.m_nValue1, ret.m_nValue2), std::make_pair(4, 1));
+
+    // The last two are the code page's bytes: a name ending in a double-byte character gives it.
+    m_pStock->m_strName = "STOCK_東";
+    Store(2, 3, 2, 4);
+    Store(2, 3, 2, 2);
+    list.clear();
+    m_pStock->CollectPickLocations(2, 3, 2, "HASUU_CASE_WITH_RETURN", "", "", "P", 5, list, &nCount,
+                                   &nTotal, &ret);
+    EXPECT_EQ(ret.m_strText3, "東-02-03-02");
 }
 
 // Whole cases are complete folding containers of the product: in a cell the first in order; one
