@@ -17,6 +17,7 @@
 #include "platform/Archive.h"
 #include "platform/Messages.h"
 #include "platform/Random.h"
+#include "tests/support/ElementClasses.h"
 #include "tests/support/FindElements.h"
 #include "tests/support/OpenedModel.h"
 #include "tests/support/RecordBytes.h"
@@ -2155,6 +2156,22 @@ TEST(CGLCraneRun, ACraneWhoseDeleteIsUndoneWhileItCarriesALoadGoesOnStoringIt)
     EXPECT_EQ(holderOf(*pEdited), holderOf(*models.pAlone));
     EXPECT_NEAR(static_cast<double>(CountMade(*pEdited)),
                 static_cast<double>(CountMade(*models.pAlone)), 2.0);
+}
+
+// The crane of the stocked inventory deleted by the user while the run stands still, with pallets
+// of cartons in its rack, and given back by the undo leaves every record as the model left alone
+// has it. Before, the cartons on the pallets it gave back named the crane as their location where
+// the other model names the stock pallet manager that stored them, and the saved files differed.
+TEST(CGLCraneRun, AnUndoneDeleteOfACraneLeavesTheLoadsOnItsPalletsLocatedAsBefore)
+{
+    SEditedAndAlone models;
+    ASSERT_TRUE(models.OpenSeed("Inventory.emu"));
+    models.Run(300);
+    auto* pCrane = dynamic_cast<CGLCrane*>(models.pEdited->FindElement("CRANE_00004"));
+    ASSERT_NE(pCrane, nullptr);
+    ASSERT_GT(pCrane->GetWorkCount(), 0);
+    ASSERT_TRUE(DeleteAndUndo(*models.pEdited, pCrane));
+    EXPECT_EQ(DifferingRecords(*models.pEdited, *models.pAlone), "");
 }
 
 // The exit a retrieval brings its pallet to, deleted by the user while the run stands still (the
