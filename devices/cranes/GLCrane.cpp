@@ -453,6 +453,9 @@ constexpr int JOB_KEPT = 1 << 16, TRAVEL_ARRIVED = 1 << 17, LIFT_ARRIVED = 1 << 
               WAITING_FOR_LOAD = 1 << 19, ENTRY_GONE = 1 << 20, JOB_PALLET = 1 << 21;
 // The word of an IO section's undo place when it is the job's target: the crane's mode then.
 constexpr int TARGET_KEPT = 1 << 22;
+// In the platform load's (or the job pallet's) word: the job's target is the IO section at the
+// index of the seven bits above, which its own undo place gives back before the load.
+constexpr int TARGET_SECTION = 1 << 23, SECTION_SHIFT = 24, MAX_SECTION_INDEX = 0x7F;
 } // namespace
 
 void CGLCrane::FindChildPlaceState(CGLElement* pChild, int* pWord, float* pReal)
@@ -463,14 +466,21 @@ void CGLCrane::FindChildPlaceState(CGLElement* pChild, int* pWord, float* pReal)
         *pWord = TARGET_KEPT | m_nCraneMode;
         return;
     }
-    // Only a job its delete ends (the load alone on the platform) and that names no target
-    // element: a target is a reference the word cannot keep.
-    const bool bAlone = pChild != nullptr && ((pChild == m_pHeldObject2 && !m_pHeldObject1) ||
-                                              (pChild == m_pHeldObject1 && !m_pHeldObject2));
-    if (!bAlone || m_pJobTarget != nullptr || m_nCraneMode <= 0 || m_nCraneMode > 0xFF ||
+    // Only a job its delete ends (the load alone on the platform, or the pallet it fetches while
+    // the platform is empty) and that names no target element but one of its IO sections: any
+    // other target is a reference the word cannot keep.
+    const bool bAlone =
+        pChild != nullptr && ((pChild == m_pHeldObject2 && !m_pHeldObject1) ||
+                              (pChild == m_pHeldObject1 && !m_pHeldObject2) ||
+                              (pChild == m_pJobPallet && !m_pHeldObject1 && !m_pHeldObject2));
+    int nSection = -1;
+    if (m_pJobTarget != nullptr && !IndexOfObject(m_IOSectionList, m_pJobTarget, nSection))
+        return;
+    if (!bAlone || nSection > MAX_SECTION_INDEX || m_nCraneMode <= 0 || m_nCraneMode > 0xFF ||
         m_nForkState < 0 || m_nForkState > 0xFF)
         return;
     *pWord = JOB_KEPT | m_nCraneMode | (m_nForkState << 8) |
+             (nSection >= 0 ? TARGET_SECTION | (nSection << SECTION_SHIFT) : 0) |
              (m_bTravelArrived ? TRAVEL_ARRIVED : 0) | (m_bLiftArrived ? LIFT_ARRIVED : 0) |
              (m_bWaitingForLoad ? WAITING_FOR_LOAD : 0) | (m_bJobEntryGone ? ENTRY_GONE : 0) |
              (pChild == m_pJobPallet ? JOB_PALLET : 0);
@@ -488,9 +498,20 @@ void CGLCrane::RestoreChildPlaceState(CGLElement* pChild, int nWord, float fReal
         return;
     }
     // The delete set the crane idle; one that took up another job since keeps it.
+    const bool bInRack =
+        (nWord & JOB_PALLET) != 0 &&
+        (std::find(m_WorkList.begin(), m_WorkList.end(), pChild) != m_WorkList.end() ||
+         std::find(m_WorkList2.begin(), m_WorkList2.end(), pChild) != m_WorkList2.end());
     if ((nWord & JOB_KEPT) == 0 || m_nCraneMode != 0 || pChild == nullptr ||
-        (pChild != m_pHeldObject1 && pChild != m_pHeldObject2))
+        (pChild != m_pHeldObject1 && pChild != m_pHeldObject2 && !bInRack))
         return;
+    if ((nWord & TARGET_SECTION) != 0)
+    {
+        const auto n = static_cast<std::size_t>((nWord >> SECTION_SHIFT) & MAX_SECTION_INDEX);
+        if (n >= m_IOSectionList.size())
+            return; // the target is not back: the crane stays idle rather than go nowhere
+        m_pJobTarget = m_IOSectionList[n];
+    }
     m_nCraneMode = nWord & 0xFF;
     m_nForkState = (nWord >> 8) & 0xFF;
     m_bTravelArrived = (nWord & TRAVEL_ARRIVED) != 0 ? 1 : 0;

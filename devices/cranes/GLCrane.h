@@ -76,9 +76,10 @@ public:
     void SetReadyForLoad(int nReady) override { m_bWaitingForLoad = nReady; }
     int FindChildPlace(CGLElement* pChild, int* pKind, int* pIndex) override;
     int InsertChildAt(CGLElement* pChild, int nKind, int nIndex) override;
-    // The job of the one load on the platform goes with that load's undo place: an undone delete
-    // gives the load back with the crane carrying it on, not standing idle with it. So does the
-    // job's target with an IO section's place: given back, the section is the target again.
+    // The job of the one load on the platform (or of the pallet it fetches from the rack) goes
+    // with that load's undo place: an undone delete gives the load back with the crane carrying
+    // it on, not standing idle with it. So does the job's target with an IO section's place:
+    // given back, the section is the target again.
     void FindChildPlaceState(CGLElement* pChild, int* pWord, float* pReal) override;
     void RestoreChildPlaceState(CGLElement* pChild, int nWord, float fReal) override;
     int AttachIOSection(CGLElement* pSection) override;

@@ -307,6 +307,31 @@ int CGLMultiCrane::InsertChildAt(CGLElement* pChild, int nKind, int nIndex)
     return 1;
 }
 
+namespace
+{
+// Beside the crane's word of a section that is the first carriage's target (its mode in the
+// low byte and a mark of its own): the second carriage's mode in the next byte and this mark.
+constexpr int TARGET2_KEPT = 1 << 30, FIRST_TARGET_WORD = 0xFF | (1 << 22);
+} // namespace
+
+void CGLMultiCrane::FindChildPlaceState(CGLElement* pChild, int* pWord, float* pReal)
+{
+    CGLCrane::FindChildPlaceState(pChild, pWord, pReal);
+    if (pChild == nullptr || pChild != m_pJobTarget2 || m_nCraneMode2 <= 0 ||
+        m_nCraneMode2 > 0xFF || (*pWord & ~FIRST_TARGET_WORD) != 0)
+        return;
+    *pWord |= TARGET2_KEPT | (m_nCraneMode2 << 8);
+}
+
+void CGLMultiCrane::RestoreChildPlaceState(CGLElement* pChild, int nWord, float fReal)
+{
+    CGLCrane::RestoreChildPlaceState(pChild, nWord, fReal);
+    // A second carriage that has ended that job since (or taken another) keeps what it does.
+    if ((nWord & TARGET2_KEPT) != 0 && pChild != nullptr && m_pJobTarget2 == nullptr &&
+        m_nCraneMode2 == ((nWord >> 8) & 0xFF))
+        m_pJobTarget2 = pChild;
+}
+
 void CGLMultiCrane::OnElementDeleted(CGLElement* pGone)
 {
     TouchPlan();

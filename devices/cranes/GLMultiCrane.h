@@ -61,6 +61,10 @@ public:
     bool HearsOfEveryDeletion() const override { return true; }
     int FindChildPlace(CGLElement* pChild, int* pKind, int* pIndex) override;
     int InsertChildAt(CGLElement* pChild, int nKind, int nIndex) override;
+    // The second carriage's target goes with an IO section's undo place as the first's does:
+    // given back, the section is that carriage's target again.
+    void FindChildPlaceState(CGLElement* pChild, int* pWord, float* pReal) override;
+    void RestoreChildPlaceState(CGLElement* pChild, int nWord, float fReal) override;
     void ShowContextMenu() override; // menu 138
     void DrawRacks(CQoremuView* pView, int bBody, int bLoads, bool bAll) const override;
     void DrawBody(int nSolid) const override;

@@ -400,7 +400,13 @@ bool CGLPallet::FitIntoPlaceholder(CGLElement* pLoad, int bQuiet)
 
 void CGLPallet::RegisterChild(CGLElement* pLoad, CGLElement* pReplaced, int bQuiet)
 {
-    pLoad->SetParentDevice(this);
+    // A child laid out again (the pallet closing a gap, or an undone delete giving one back among
+    // them) is handed over to no one: it keeps its locations, which a load on a pallet stored in
+    // a rack names by the one that stored it, as its pallet does.
+    if (pLoad->GetParentDevice() != this)
+        pLoad->SetParentDevice(this);
+    else
+        pLoad->SetChanged(true);
     pLoad->SetPlacedDevice(0);
     const std::string strBatch = pLoad->GetBatchID();
     if (!strBatch.empty())

@@ -75,6 +75,11 @@ public:
     int ResetForRun() override;
     void OnElementDeleted(CGLElement* pGone) override;
     int InsertChildAt(CGLElement* pChild, int nKind, int nIndex) override;
+    // A load of a station that lays its loads out again at each removal keeps the height of the
+    // grid's layer in its undo place: given back, the loads are laid out again and the layer is
+    // as tall as it stood, though what a load carries may come back after it.
+    void FindChildPlaceState(CGLElement* pChild, int* pWord, float* pReal) override;
+    void RestoreChildPlaceState(CGLElement* pChild, int nWord, float fReal) override;
     bool HearsOfEveryDeletion() const override { return true; }
     // The dummy boxes go with the station; the loads go with the document.
     void OnDocumentClose() override;

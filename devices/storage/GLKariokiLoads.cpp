@@ -493,7 +493,8 @@ int CGLKarioki::InsertChildAt(CGLElement* pChild, int nKind, int nIndex)
                                       p->GetPositionY() == pChild->GetPositionY() &&
                                       p->GetPositionZ() == pChild->GetPositionZ();
                            });
-    if (it != m_WorkList.end())
+    const bool bKeptPlace = it != m_WorkList.end();
+    if (bKeptPlace)
     {
         CDummyBox* pBox = AsDummy(*it);
         m_WorkList.erase(it);
@@ -503,7 +504,41 @@ int CGLKarioki::InsertChildAt(CGLElement* pChild, int nKind, int nIndex)
         static_cast<std::size_t>(std::clamp<long>(nIndex, 0, static_cast<long>(m_WorkList.size())));
     m_WorkList.insert(m_WorkList.begin() + static_cast<std::ptrdiff_t>(n), pChild);
     m_fLoadVolume += VolumeOf(pChild); // as its deletion took it off
+    // Without a kept place the removal laid the others out again (or emptied the station) and
+    // the grid went on from there: laid out again in the list's order, every load stands where
+    // it stood and the grid goes on after them all, not from where the removal left it.
+    if (!bKeptPlace && m_bRearrange != 0)
+        RearrangeLoads(0);
     return 1;
+}
+
+namespace
+{
+// The word of a load's undo place when the real is the height of the grid's layer.
+constexpr int LAYER_KEPT = 1;
+} // namespace
+
+void CGLKarioki::FindChildPlaceState(CGLElement* pChild, int* pWord, float* pReal)
+{
+    CGLElement::FindChildPlaceState(pChild, pWord, pReal);
+    if (m_bRearrange == 0 || pChild == nullptr || pChild->IsDummy() ||
+        std::find(m_WorkList.begin(), m_WorkList.end(), pChild) == m_WorkList.end())
+        return;
+    *pWord = LAYER_KEPT;
+    *pReal = m_arrange.GetState().m_fLayerHeight;
+}
+
+void CGLKarioki::RestoreChildPlaceState(CGLElement* pChild, int nWord, float fReal)
+{
+    CGLElement::RestoreChildPlaceState(pChild, nWord, fReal);
+    // Laid out again as it came back (InsertChildAt), the grid measured the load without what
+    // it carries still to come back.
+    if (nWord != LAYER_KEPT || m_bRearrange == 0 || pChild == nullptr ||
+        std::find(m_WorkList.begin(), m_WorkList.end(), pChild) == m_WorkList.end())
+        return;
+    CKariokiArrange::CState state = m_arrange.GetState();
+    state.m_fLayerHeight = fReal;
+    m_arrange.SetState(state);
 }
 
 void CGLKarioki::OnElementDeleted(CGLElement* pGone)

@@ -130,7 +130,13 @@ void CGLRack::OnRemovedFromDocument()
 {
     if (m_pDocument == nullptr || m_pDocument->IsClosing())
         return;
-    RemoveStoredLoads();
+    // With the selection's loads gone first there is nothing to take: the cells keep their flags
+    // and reservations (a storage request sent for an empty cell, a load on its way), which an
+    // undone delete gives back with the rack, as the stock's jobs for them stay.
+    if (!m_WorkList.empty() ||
+        std::any_of(m_CellLoads.begin(), m_CellLoads.end(),
+                    [](const CElementList* p) { return p != nullptr && !p->empty(); }))
+        RemoveStoredLoads();
     CElementList children;
     children.swap(m_WorkList2);
     for (CGLElement* p : children)

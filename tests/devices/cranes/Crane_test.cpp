@@ -17,6 +17,7 @@
 #include "platform/Archive.h"
 #include "platform/Messages.h"
 #include "platform/Random.h"
+#include "tests/support/ElementClasses.h"
 #include "tests/support/FindElements.h"
 #include "tests/support/OpenedModel.h"
 #include "tests/support/RecordBytes.h"
@@ -2157,14 +2158,38 @@ TEST(CGLCraneRun, ACraneWhoseDeleteIsUndoneWhileItCarriesALoadGoesOnStoringIt)
                 static_cast<double>(CountMade(*models.pAlone)), 2.0);
 }
 
-// The exit a retrieval brings its pallet to, deleted by the user while the run stands still (the
-// crane on its way to the pallet's cell, or carrying the pallet to the exit) and given back by
-// the undo, gets the pallet as the exit of the model left alone does: before, the crane had
-// forgotten its target and put the pallet back into the rack.
-TEST(CGLCraneRun, ARetrievalWhoseExitsDeleteIsUndoneBringsThePalletToTheExit)
+// The crane of the stocked inventory deleted by the user while the run stands still, with pallets
+// of cartons in its rack, and given back by the undo leaves every record as the model left alone
+// has it. Before, the cartons on the pallets it gave back named the crane as their location where
+// the other model names the stock pallet manager that stored them, and the saved files differed.
+TEST(CGLCraneRun, AnUndoneDeleteOfACraneLeavesTheLoadsOnItsPalletsLocatedAsBefore)
 {
-    for (const int nMode : {13, 14})
+    SEditedAndAlone models;
+    ASSERT_TRUE(models.OpenSeed("Inventory.emu"));
+    models.Run(300);
+    auto* pCrane = dynamic_cast<CGLCrane*>(models.pEdited->FindElement("CRANE_00004"));
+    ASSERT_NE(pCrane, nullptr);
+    ASSERT_GT(pCrane->GetWorkCount(), 0);
+    ASSERT_TRUE(DeleteAndUndo(*models.pEdited, pCrane));
+    EXPECT_EQ(DifferingRecords(*models.pEdited, *models.pAlone), "");
+}
+
+// The exit a retrieval brings its pallet to, or the crane itself, deleted by the user while the
+// run stands still (the crane on its way to the pallet's cell, or carrying the pallet to the
+// exit) and given back by the undo: the pallet reaches the exit as in the model left alone.
+// Before, the crane had forgotten the exit as its target and put the pallet back into the rack;
+// the crane itself, deleted on its way to the pallet, came back idle and left it in its cell.
+TEST(CGLCraneRun, ARetrievalWhoseExitsOrCranesDeleteIsUndoneBringsThePalletToTheExit)
+{
+    struct SCase
     {
+        int nMode;
+        bool bCraneDeleted;
+    };
+    for (const SCase& c : {SCase{13, false}, SCase{14, false}, SCase{13, true}, SCase{14, true}})
+    {
+        const int nMode = c.nMode;
+        SCOPED_TRACE(c.bCraneDeleted ? "the crane deleted" : "the exit deleted");
         SCOPED_TRACE(nMode);
         CQoremuDoc docs[2];
         CGLCrane* cranes[2] = {};
@@ -2194,7 +2219,8 @@ TEST(CGLCraneRun, ARetrievalWhoseExitsDeleteIsUndoneBringsThePalletToTheExit)
         ASSERT_EQ(cranes[0]->GetCraneMode(), nMode);
         ASSERT_EQ(cranes[0]->m_pJobTarget, exits[0]);
 
-        ASSERT_TRUE(DeleteAndUndo(docs[0], exits[0]));
+        ASSERT_TRUE(DeleteAndUndo(docs[0], c.bCraneDeleted ? static_cast<CGLElement*>(cranes[0])
+                                                           : exits[0]));
         ASSERT_TRUE(docs[0].IsInElementList(exits[0]));
         RunSideBySide(docs[0], docs[1], clock, nStep, 600, 0.1);
         for (int n = 0; n < 2; ++n)

@@ -24,6 +24,7 @@
 #include <memory>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 namespace
@@ -4195,5 +4196,63 @@ TEST_F(MultiCraneTest, TheSecondCarriageTakesItsLoadAfterTheFirstLoadWasDeleted)
         EXPECT_EQ(m_pCrane->GetPlatformLoad2(), nullptr);
         EXPECT_EQ(m_pCrane->GetCell(1, 3, 1), nullptr);
         EXPECT_EQ(m_pCrane->GetCell(2, 7, 2), pSecond);
+    }
+}
+
+// The exit a retrieval of both carriages brings its pallets to, deleted by the user while the
+// second carriage is on its way with it as its target and given back by the undo: the second
+// carriage goes on to the exit as the crane left alone does. Before, it had forgotten its target
+// for good and came back idle.
+TEST(CGLMultiCraneJobs, AnExitWhoseDeleteIsUndoneIsTheSecondCarriagesTargetAgain)
+{
+    CQoremuDoc docs[2];
+    CGLMultiCrane* cranes[2] = {};
+    CGLIOSection2* exits[2] = {};
+    for (int n = 0; n < 2; ++n)
+    {
+        CQoremuDoc& doc = docs[n];
+        auto* pCrane = cranes[n] = new CGLMultiCrane;
+        pCrane->m_strName = "MULTI_1";
+        pCrane->m_nId = 90001; // the undo gives an element back only under an id of its own
+        pCrane->SetDocument(&doc);
+        doc.AddElement(pCrane, true);
+        pCrane->SetDoubleRack(1);
+        pCrane->SetTrackMode(0);
+        auto* pOut = exits[n] = new CGLIOSection2;
+        pOut->m_strName = "OUT";
+        pOut->m_nId = 90002;
+        pOut->SetDocument(&doc);
+        doc.AddElement(pOut, true);
+        pOut->SetDirection(1);
+        pOut->SetMode(2);
+        ASSERT_TRUE(pCrane->AttachIOSection(pOut));
+        for (const auto& [strName, nBank] : {std::pair<std::string, int>{"P1", 1}, {"P2", 3}})
+        {
+            CGLElement* pPallet = doc.CreatePallet();
+            pPallet->m_strName = strName;
+            pPallet->SetLocation(nBank, 4, 3);
+            ASSERT_TRUE(pCrane->AddRackPalletN(pPallet, nBank));
+        }
+        pCrane->ReceiveTransportInstruction(PairRetrieval({1, 4, 3}, {3, 4, 3}));
+    }
+    const auto step = [&cranes](int nSteps)
+    {
+        for (int i = 0; i < nSteps; ++i)
+            for (CGLMultiCrane* p : cranes)
+                p->TransferStep(0.05f, 0, nullptr);
+    };
+    for (int i = 0; i < 20000 && cranes[0]->m_pJobTarget2 != exits[0]; ++i)
+        step(1);
+    ASSERT_EQ(cranes[0]->m_pJobTarget2, exits[0]);
+    ASSERT_TRUE(DeleteAndUndo(docs[0], exits[0]));
+    ASSERT_TRUE(docs[0].IsInElementList(exits[0]));
+    EXPECT_EQ(cranes[0]->m_pJobTarget2, exits[0]);
+    step(3000);
+    for (int n = 0; n < 2; ++n)
+    {
+        SCOPED_TRACE(n == 0 ? "edited" : "left alone");
+        EXPECT_EQ(cranes[n]->m_nCraneMode2, cranes[1]->m_nCraneMode2);
+        EXPECT_EQ(cranes[n]->m_pJobTarget2, exits[n]);
+        EXPECT_EQ(cranes[n]->GetTravelPosition(), cranes[1]->GetTravelPosition());
     }
 }

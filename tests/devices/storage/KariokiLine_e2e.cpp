@@ -9,6 +9,8 @@
 #include "geometry/ObstacleMap.h"
 #include "tests/devices/loads/LoadsTestUtil.h"
 #include "tests/devices/storage/LineTestKit.h"
+#include "tests/support/ElementClasses.h"
+#include "tests/support/OpenedModel.h"
 
 #include <algorithm>
 #include <cmath>
@@ -96,4 +98,20 @@ TEST(KariokiLineRun, BoxesWaitLaidOutOnTheStationAndEveryOneReachesTheSink)
     EXPECT_EQ(std::unique(manager.m_Loads.begin(), manager.m_Loads.end()), manager.m_Loads.end());
     EXPECT_EQ(manager.m_Loads.size(), static_cast<std::size_t>(kBoxes));
     RemoveNamedConnectionPair("JobRequestConnect1", pStation, &manager);
+}
+
+// The temporary placement station of the stocked inventory, a pallet of cartons on it, deleted
+// by the user while the run stands still and given back by the undo leaves every record as the
+// model left alone has it. Before, the station came back with its placement grid started afresh
+// (its cursor and its layer's height those of an empty station), which only the saved file
+// showed.
+TEST(KariokiLineRun, AStationWhoseDeleteIsUndoneKeepsItsPlacementGridAsItStood)
+{
+    SEditedAndAlone models;
+    ASSERT_TRUE(models.OpenSeed("Inventory.emu"));
+    CGLElement* pStation = models.pEdited->FindElement("KARIOKI_00005");
+    ASSERT_NE(pStation, nullptr);
+    ASSERT_GT(pStation->GetWorkCount(), 0);
+    ASSERT_TRUE(DeleteAndUndo(*models.pEdited, pStation));
+    EXPECT_EQ(DifferingRecords(*models.pEdited, *models.pAlone), "");
 }

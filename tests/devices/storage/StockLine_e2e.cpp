@@ -7,6 +7,7 @@
 #include "elements/NamedConnections.h"
 #include "tests/devices/loads/LoadsTestUtil.h"
 #include "tests/devices/storage/LineTestKit.h"
+#include "tests/support/ElementClasses.h"
 #include "tests/support/OpenedModel.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -197,4 +198,22 @@ TEST(StockLineRun, InOutPointsOfTheRacksOfAnOlderModelStandByTheirCells)
             EXPECT_NEAR(std::hypot(ex - px, ez - pz), pPoint->GetWidth() / 2.0f, 1e-4);
         }
     }
+}
+
+// The stock of the workers' store deleted by the user while the run stands still, storage
+// requests sent for its empty cells, and given back by the undo: every record is as the model
+// left alone has it, then and after a long run. Before, its racks came back with the marks of
+// those requests cleared: the saved file differed, and the two models went on apart.
+TEST(StockLineRun, AnUndoneDeleteOfAStockKeepsTheRequestsSentForItsCells)
+{
+    SEditedAndAlone models;
+    ASSERT_TRUE(models.OpenSeed("StockWorkers.emu"));
+    models.Run(100);
+    CGLElement* pStock = models.pEdited->FindElement("STOCK01");
+    ASSERT_NE(pStock, nullptr);
+    ASSERT_TRUE(DeleteAndUndo(*models.pEdited, pStock));
+    EXPECT_EQ(DifferingRecords(*models.pEdited, *models.pAlone), "");
+    models.Run(1500);
+    EXPECT_EQ(DifferingRecords(*models.pEdited, *models.pAlone), "");
+    EXPECT_EQ(CountMade(*models.pEdited), CountMade(*models.pAlone));
 }
