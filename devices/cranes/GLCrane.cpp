@@ -454,8 +454,9 @@ constexpr int JOB_KEPT = 1 << 16, TRAVEL_ARRIVED = 1 << 17, LIFT_ARRIVED = 1 << 
 // The word of an IO section's undo place when it is the job's target: the crane's mode then.
 constexpr int TARGET_KEPT = 1 << 22;
 // In the platform load's (or the job pallet's) word: the job's target is the IO section at the
-// index of the seven bits above, which its own undo place gives back before the load.
-constexpr int TARGET_SECTION = 1 << 23, SECTION_SHIFT = 24, MAX_SECTION_INDEX = 0x7F;
+// index in bits 24 to 29 (bit 30 is the two-carriage crane's own mark), which its own undo place
+// gives back before the load.
+constexpr int TARGET_SECTION = 1 << 23, SECTION_SHIFT = 24, MAX_SECTION_INDEX = 0x3F;
 } // namespace
 
 void CGLCrane::FindChildPlaceState(CGLElement* pChild, int* pWord, float* pReal)
