@@ -202,6 +202,21 @@ public:
     std::string m_strPath, m_strExt, m_strOffered, m_strFilter;
 };
 
+// A document whose export commands ask the export shell for their files, with a temporary folder
+// for them; at the end, also when a test stops early, the shell is taken back and the folder goes.
+struct CExportRun
+{
+    CExportRun() { doc.SetShell(&shell); }
+    ~CExportRun()
+    {
+        doc.SetShell(nullptr);
+        std::filesystem::remove_all(strFolder);
+    }
+    CQoremuDoc doc;
+    CExportShell shell;
+    std::string strFolder = qpath::CreateTempFolder("masters");
+};
+
 std::string ReadBytes(const std::string& strPath)
 {
     std::ifstream in(strPath, std::ios::binary);
@@ -266,10 +281,8 @@ TEST(MasterDataExports, ALinearTrackSystemWritesEachCellOncePerLinkedJobManager)
 // time stamp of the file (the crane's rows too, which also name the crane's job manager).
 TEST(MasterDataExports, TheLocationMasterCommandsWriteEachManagersDevicesToTheChosenFile)
 {
-    CQoremuDoc doc;
-    CExportShell shell;
-    doc.SetShell(&shell);
-    const std::string strFolder = qpath::CreateTempFolder("masters");
+    CExportRun run;
+    auto& [doc, shell, strFolder] = run;
     auto* pManager =
         static_cast<CGLStockPalletManager*>(Add(doc, "CGLStockPalletManager", "STOCK_PALLET_MGR_"));
     ASSERT_NE(pManager, nullptr);
@@ -330,18 +343,14 @@ TEST(MasterDataExports, TheLocationMasterCommandsWriteEachManagersDevicesToTheCh
               (std::vector<std::string>{"A1-03-01-01, " + pManager->m_strName,
                                         "A1-03-02-01, " + pManager->m_strName,
                                         "C1-02-01-01, " + pManager->m_strName}));
-    doc.SetShell(nullptr);
-    std::filesystem::remove_all(strFolder);
 }
 
 // The device master as the menu gives it: a terminal (a station of the same family) is no
 // device, a reservation agent is one of kind 12; numbering counts only the devices written.
 TEST(MasterDataExports, TheDeviceMasterCommandWritesTheDevicesToTheChosenFile)
 {
-    CQoremuDoc doc;
-    CExportShell shell;
-    doc.SetShell(&shell);
-    const std::string strFolder = qpath::CreateTempFolder("masters");
+    CExportRun run;
+    auto& [doc, shell, strFolder] = run;
     CGLElement* pCrane = Add(doc, "CGLCrane", "CRANE_");
     CGLElement* pTerminal = Add(doc, "CGLQUVTerminal", "QUV_TERMINAL_");
     CGLElement* pAgent = Add(doc, "CGLReservationAgent", "RESERVATION_AGENT_");
@@ -364,8 +373,6 @@ TEST(MasterDataExports, TheDeviceMasterCommandWritesTheDevicesToTheChosenFile)
     };
     EXPECT_EQ(lines[1], row("0001", "01", pCrane));
     EXPECT_EQ(lines[2], row("0002", "12", pAgent));
-    doc.SetShell(nullptr);
-    std::filesystem::remove_all(strFolder);
 }
 
 // The files are in code page 932: the model code of a new model ("未定義モデルコード") is written
@@ -373,10 +380,8 @@ TEST(MasterDataExports, TheDeviceMasterCommandWritesTheDevicesToTheChosenFile)
 // byte-order mark, so that its headings survive.
 TEST(MasterDataExports, TheFilesAreWrittenInCodePage932)
 {
-    CQoremuDoc doc;
-    CExportShell shell;
-    doc.SetShell(&shell);
-    const std::string strFolder = qpath::CreateTempFolder("masters");
+    CExportRun run;
+    auto& [doc, shell, strFolder] = run;
     CGLElement* pCrane = Add(doc, "CGLCrane", "CRANE_");
     ASSERT_NE(pCrane, nullptr);
     shell.m_strPath = strFolder + "/devices.csv";
@@ -398,8 +403,6 @@ TEST(MasterDataExports, TheFilesAreWrittenInCodePage932)
     const std::string strSummary = ReadBytes(shell.m_strPath);
     EXPECT_EQ(strSummary.rfind("\xEF\xBB\xBF[路径信息单位商品累计表]\nJobID,J\n", 0), 0u)
         << strSummary;
-    doc.SetShell(nullptr);
-    std::filesystem::remove_all(strFolder);
 }
 
 namespace
@@ -443,10 +446,8 @@ void AddSection(COrderInfo& info, int nKind, const char* pszKubun,
 // line without the key being left out of that block only; destinations are written once each.
 TEST(MasterDataExports, TheSummaryAndDestinationMasterSumTheLinesOfArrivalsAndShipments)
 {
-    CQoremuDoc doc;
-    CExportShell shell;
-    doc.SetShell(&shell);
-    const std::string strFolder = qpath::CreateTempFolder("masters");
+    CExportRun run;
+    auto& [doc, shell, strFolder] = run;
     auto* pOrders = new COrderFileDB;
     auto* pArrival = new COrderInfo("J", CDateTime(), "ARRIVAL", "", "");
     pArrival->m_strFilePath = "j.xml";
@@ -495,8 +496,6 @@ TEST(MasterDataExports, TheSummaryAndDestinationMasterSumTheLinesOfArrivalsAndSh
     const std::string strTail = ",,,,,,," + strNow + "," + strNow;
     EXPECT_EQ(lines[1], "未定義名称,D1,D1" + strTail);
     EXPECT_EQ(lines[2], "未定義名称,D2,D2" + strTail);
-    doc.SetShell(nullptr);
-    std::filesystem::remove_all(strFolder);
 }
 
 // The product and category masters as the menu gives them, from the products of a product-master
@@ -504,10 +503,8 @@ TEST(MasterDataExports, TheSummaryAndDestinationMasterSumTheLinesOfArrivalsAndSh
 // category, each ending with the file's one time stamp twice; the rows' order is free.
 TEST(MasterDataExports, TheProductAndCategoryMasterCommandsWriteTheProductsOfTheMasterFile)
 {
-    CQoremuDoc doc;
-    CExportShell shell;
-    doc.SetShell(&shell);
-    const std::string strFolder = qpath::CreateTempFolder("masters");
+    CExportRun run;
+    auto& [doc, shell, strFolder] = run;
     const std::string strMaster = strFolder + "/master.xml";
     auto product = [](const char* pszAttributes)
     {
@@ -565,8 +562,6 @@ TEST(MasterDataExports, TheProductAndCategoryMasterCommandsWriteTheProductsOfThe
                 strCode + ",default,default,,," + strCategoryNow + "," + strCategoryNow};
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(rows, expected);
-    doc.SetShell(nullptr);
-    std::filesystem::remove_all(strFolder);
 }
 
 // A file that cannot be created (its folder is missing): every export command tells the user,
@@ -574,10 +569,8 @@ TEST(MasterDataExports, TheProductAndCategoryMasterCommandsWriteTheProductsOfThe
 TEST(MasterDataExports, AFileThatCannotBeCreatedIsReportedAndNothingIsWritten)
 {
     CScopedMessageRecorder messages;
-    CQoremuDoc doc;
-    CExportShell shell;
-    doc.SetShell(&shell);
-    const std::string strFolder = qpath::CreateTempFolder("masters");
+    CExportRun run;
+    auto& [doc, shell, strFolder] = run;
     ASSERT_NE(Add(doc, "CGLCrane", "CRANE_"), nullptr);
     doc.SetModifiedFlag(false);
     const std::size_t nElements = doc.GetElementCount();
@@ -593,6 +586,4 @@ TEST(MasterDataExports, AFileThatCannotBeCreatedIsReportedAndNothingIsWritten)
     EXPECT_FALSE(std::filesystem::exists(strFolder + "/missing"));
     EXPECT_FALSE(doc.IsModified());
     EXPECT_EQ(doc.GetElementCount(), nElements);
-    doc.SetShell(nullptr);
-    std::filesystem::remove_all(strFolder);
 }
