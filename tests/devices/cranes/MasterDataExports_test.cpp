@@ -41,6 +41,16 @@ CGLElement* Add(CQoremuDoc& doc, const char* pszClass, const char* pszPrefix)
     return p;
 }
 
+// The stock pallet manager MANAGER, whose devices the location master writes.
+CGLStockPalletManager* AddManager(CQoremuDoc& doc)
+{
+    auto* pManager = new CGLStockPalletManager;
+    pManager->m_strName = "MANAGER";
+    pManager->SetDocument(&doc);
+    doc.AddElement(pManager, true);
+    return pManager;
+}
+
 std::vector<std::string> Lines(const std::string& str)
 {
     std::vector<std::string> lines = qtext::Split(str, '\n');
@@ -81,10 +91,7 @@ TEST(MasterDataExports, DeviceMasterNumbersTheDevicesInElementOrder)
 TEST(MasterDataExports, LocationMasterWalksTheManagersRacksBayByBay)
 {
     CQoremuDoc doc;
-    auto* pManager = new CGLStockPalletManager;
-    pManager->m_strName = "MANAGER";
-    pManager->SetDocument(&doc);
-    doc.AddElement(pManager, true);
+    CGLStockPalletManager* pManager = AddManager(doc);
     std::string strName;
     const int nId = doc.NewElementName("STOCK_", strName);
     auto* pStock = new CGLStock(0.0f, 0.0f, 0.0f, strName, nId, &doc);
@@ -236,10 +243,7 @@ std::string ReadFile(const std::string& strPath)
 TEST(MasterDataExports, ALinearTrackSystemWritesEachCellOncePerLinkedJobManager)
 {
     CQoremuDoc doc;
-    auto* pManager = new CGLStockPalletManager;
-    pManager->m_strName = "MANAGER";
-    pManager->SetDocument(&doc);
-    doc.AddElement(pManager, true);
+    CGLStockPalletManager* pManager = AddManager(doc);
     auto* pTracks =
         static_cast<CGLLinearTrackSystem*>(Add(doc, "CGLLinearTrackSystem", "LINEAR_TRACK_"));
     ASSERT_NE(pTracks, nullptr);
