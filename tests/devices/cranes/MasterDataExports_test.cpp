@@ -354,7 +354,11 @@ TEST(MasterDataExports, TheLocationMasterCommandsWriteEachManagersDevicesToTheCh
 TEST(MasterDataExports, TheDeviceMasterCommandWritesTheDevicesToTheChosenFile)
 {
     CExportRun run;
-    auto& [doc, shell, strFolder] = run;
+    // References, not a structured binding: the row lambda captures the document, which older
+    // compilers refuse of a structured binding.
+    CQoremuDoc& doc = run.doc;
+    CExportShell& shell = run.shell;
+    const std::string& strFolder = run.strFolder;
     CGLElement* pCrane = Add(doc, "CGLCrane", "CRANE_");
     CGLElement* pTerminal = Add(doc, "CGLQUVTerminal", "QUV_TERMINAL_");
     CGLElement* pAgent = Add(doc, "CGLReservationAgent", "RESERVATION_AGENT_");
