@@ -7,6 +7,7 @@
 // family times one free-cell search by each rule on a 2 x 60 x 20 crane whose
 // first half is full.
 #include "bench/loop/AllocationCount.h"
+#include "bench/loop/StepBench.h"
 #include "devices/cranes/GLCrane.h"
 #include "devices/loads/Pallet.h"
 #include "kernel/Message.h"
@@ -72,21 +73,7 @@ struct CCraneField
 void RunSteps(benchmark::State& state, bool bRunning, int nTrackMode)
 {
     CCraneField field(bRunning, nTrackMode);
-    for (int i = 0; i < 200; ++i)
-        field.Step(bRunning);
-    long long nSubSteps = 0;
-    const long long nBefore = AllocationCount();
-    for (auto _ : state)
-    {
-        field.Step(bRunning);
-        ++nSubSteps;
-    }
-    const long long nAllocations = AllocationCount() - nBefore;
-    state.counters["ns_per_crane_substep"] =
-        benchmark::Counter(static_cast<double>(nSubSteps * kCranes),
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    state.counters["allocs_per_substep"] =
-        nSubSteps ? static_cast<double>(nAllocations) / static_cast<double>(nSubSteps) : 0.0;
+    RunCraneSubSteps(state, kCranes, [&] { field.Step(bRunning); });
 }
 
 void BM_CraneStepIdle(benchmark::State& state)
@@ -119,21 +106,7 @@ void BM_CraneStepWaiting(benchmark::State& state)
             pJob->SetIntParam("m_nPriority", k);
             pCrane->ReceiveTransportInstruction(pJob);
         }
-    for (int i = 0; i < 200; ++i)
-        field.Step(false);
-    long long nSubSteps = 0;
-    const long long nBefore = AllocationCount();
-    for (auto _ : state)
-    {
-        field.Step(false);
-        ++nSubSteps;
-    }
-    const long long nAllocations = AllocationCount() - nBefore;
-    state.counters["ns_per_crane_substep"] =
-        benchmark::Counter(static_cast<double>(nSubSteps * kCranes),
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    state.counters["allocs_per_substep"] =
-        nSubSteps ? static_cast<double>(nAllocations) / static_cast<double>(nSubSteps) : 0.0;
+    RunCraneSubSteps(state, kCranes, [&] { field.Step(false); });
 }
 
 void BM_CraneFindFreeCell(benchmark::State& state)

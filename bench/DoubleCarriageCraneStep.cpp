@@ -5,7 +5,7 @@
 // idle again both loads are taken back out and the pair queued anew. Figures: time per crane in one
 // sub-step and heap allocations per sub-step (a running crane builds its job's messages once per
 // job).
-#include "bench/loop/AllocationCount.h"
+#include "bench/loop/StepBench.h"
 #include "control/GLIOSection2.h"
 #include "devices/cranes/GLZephMultiCrane.h"
 #include "devices/loads/Pallet.h"
@@ -112,22 +112,8 @@ void RunSteps(benchmark::State& state, bool bRunning, bool bWaiting = false)
     CCraneField field(bRunning);
     for (std::size_t i = 0; bWaiting && i < field.cranes.size(); ++i)
         CCraneField::Queue(*field.cranes[i], field.bays[i], "ELSEWHERE");
-    for (int i = 0; i < 200; ++i)
-        field.Step(bRunning);
-    long long nSubSteps = 0;
-    const long long nBefore = AllocationCount();
-    for (auto _ : state)
-    {
-        field.Step(bRunning);
-        ++nSubSteps;
-    }
-    const long long nAllocations = AllocationCount() - nBefore;
+    RunCraneSubSteps(state, kCranes, [&] { field.Step(bRunning); });
     state.counters["jobs_per_crane"] = static_cast<double>(field.nJobs) / kCranes;
-    state.counters["ns_per_crane_substep"] =
-        benchmark::Counter(static_cast<double>(nSubSteps * kCranes),
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    state.counters["allocs_per_substep"] =
-        nSubSteps ? static_cast<double>(nAllocations) / static_cast<double>(nSubSteps) : 0.0;
 }
 
 void BM_DoubleCarriageCraneIdle(benchmark::State& state)

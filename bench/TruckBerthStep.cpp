@@ -4,7 +4,6 @@
 // for ten simulated minutes so that pallets wait, stage and park. Figures: time per element in
 // one sub-step, and heap allocations per sub-step (the sources' new pallets and boxes included:
 // one pallet per 40 s and one box per 10 s on each line).
-#include "bench/loop/AllocationCount.h"
 #include "bench/loop/StepBench.h"
 #include "devices/RegisterAllClasses.h"
 #include "document/QoremuDoc.h"
@@ -23,23 +22,7 @@ void BM_TruckBerthStep(benchmark::State& state)
     for (int i = 0; i < kLines; ++i)
         BuildTruckBerthLineModel(doc);
     PrepareStepDocument(doc);
-    doc.StartSimulation();
-    for (int i = 0; i < 600; ++i)
-        doc.SimulationStep();
-    const int nSubSteps = static_cast<int>(kBenchStep / kBenchSubStep + 0.5);
-    long long nAllocs = 0;
-    for (auto _ : state)
-    {
-        const long long n0 = AllocationCount();
-        doc.SimulationStep();
-        nAllocs += AllocationCount() - n0;
-    }
-    const double dElements = 11.0 * kLines;
-    const double dSubSteps = static_cast<double>(state.iterations()) * nSubSteps;
-    using C = benchmark::Counter;
-    state.counters["per_element_substep"] =
-        C(dElements * nSubSteps, C::kIsIterationInvariantRate | C::kInvert);
-    state.counters["allocs_per_substep"] = C(static_cast<double>(nAllocs) / dSubSteps);
+    RunElementStepBenchmark(state, doc, 11.0 * kLines, 600); // warmed up for ten minutes
 }
 BENCHMARK(BM_TruckBerthStep)->Unit(benchmark::kMicrosecond);
 } // namespace

@@ -5,7 +5,7 @@
 // Also waiting: each crane holds a job it cannot start. Figures: time per crane in one sub-step
 // and heap allocations per sub-step (the idle and waiting steps make none; a running crane builds
 // its job's messages once per job).
-#include "bench/loop/AllocationCount.h"
+#include "bench/loop/StepBench.h"
 #include "devices/cranes/GLMultiCrane.h"
 #include "devices/loads/Pallet.h"
 #include "kernel/Message.h"
@@ -108,22 +108,8 @@ void RunSteps(benchmark::State& state, bool bRunning, int nTrackMode, bool bWait
         crane.AddRackPalletN(field.fronts[i].get(), 3);
         CCraneField::Queue(crane, nBay);
     }
-    for (int i = 0; i < 200; ++i)
-        field.Step(bRunning);
-    long long nSubSteps = 0;
-    const long long nBefore = AllocationCount();
-    for (auto _ : state)
-    {
-        field.Step(bRunning);
-        ++nSubSteps;
-    }
-    const long long nAllocations = AllocationCount() - nBefore;
+    RunCraneSubSteps(state, kCranes, [&] { field.Step(bRunning); });
     state.counters["jobs_per_crane"] = static_cast<double>(field.nJobs) / kCranes;
-    state.counters["ns_per_crane_substep"] =
-        benchmark::Counter(static_cast<double>(nSubSteps * kCranes),
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    state.counters["allocs_per_substep"] =
-        nSubSteps ? static_cast<double>(nAllocations) / static_cast<double>(nSubSteps) : 0.0;
 }
 
 void BM_TwoCarriageCraneIdle(benchmark::State& state)

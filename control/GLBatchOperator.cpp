@@ -446,25 +446,7 @@ void CGLBatchOperator::GetStandardProperties(CPropertyList& list)
 
 void CGLBatchOperator::ExchangeProfileDefaults(int bWrite)
 {
-    ExchangeProfileSection(
-        bWrite, SECTION,
-        [this](const std::string& s, const std::string& f)
-        {
-            WriteProfileFloat(s, f, "Length", m_fLength);
-            WriteProfileFloat(s, f, "Height", m_fHeight);
-            WriteProfileFloat(s, f, "Width", m_fWidth);
-            WriteProfileColor1(s, f, this);
-        },
-        [this](const std::string& s, const std::string& f)
-        {
-            using E = CGLElement;
-            auto* p = static_cast<E*>(this);
-            SyncProfileFloat(s, f, "Length", p, &E::GetLength, &E::SetLength);
-            SyncProfileFloat(s, f, "Height", p, &E::GetHeight, &E::SetHeight);
-            SyncProfileFloat(s, f, "Width", p, &E::GetWidth, &E::SetWidth);
-            SyncProfileColor1(s, f, this);
-            SyncProfileColor2(s, f, this);
-        });
+    ExchangeProfileBox(bWrite, SECTION, this);
 }
 
 CGLElement* CGLBatchOperator::Create()

@@ -171,24 +171,24 @@ bool CGLElementParamPropertyGroup::SetValueFromParam(CGLElement* pElement,
 
 // ---- String ----
 
-void CGLElementParamStringProperty::Set(CGLElement& element, const std::string& strValue) const
+void CGLElementParamStringProperty::SetText(CGLElement& element, const std::string& strValue) const
 {
-    if (m_SetByValue)
-        m_SetByValue(element, std::string(strValue));
+    if (CGLElementParamValueProperty::CanSet())
+        Set(&element, strValue);
     else if (m_SetByRef)
         m_SetByRef(element, strValue);
 }
 
 std::string CGLElementParamStringProperty::ToString(CGLElement* pElement, int /*nUnit*/) const
 {
-    return pElement && m_Get ? m_Get(*pElement) : std::string();
+    return Get(pElement);
 }
 
 bool CGLElementParamStringProperty::GetValueToParam(CGLElement* pElement,
                                                     const std::string& strName,
                                                     CMessageParam& param) const
 {
-    if (strName != m_strName || !m_Get || !pElement)
+    if (!ReadsParam(pElement, strName))
         return false;
     param.SetString(ToString(pElement, -1));
     return true;
@@ -198,9 +198,9 @@ bool CGLElementParamStringProperty::SetValueFromParam(CGLElement* pElement,
                                                       const std::string& strName,
                                                       CMessageParam& param) const
 {
-    if (strName != m_strName || !CanSet() || !pElement)
+    if (strName != Name() || !CanSet() || !pElement)
         return false;
-    Set(*pElement, param.GetString());
+    SetText(*pElement, param.GetString());
     return true;
 }
 
@@ -208,7 +208,7 @@ void CGLElementParamStringProperty::FromString(CGLElement* pElement, const std::
                                                const std::string& /*strUnit*/) const
 {
     if (pElement)
-        Set(*pElement, strText);
+        SetText(*pElement, strText);
 }
 
 // ---- int, Layer, Floor ----
@@ -221,7 +221,7 @@ std::string CGLElementParamintProperty::ToString(CGLElement* pElement, int /*nUn
 bool CGLElementParamintProperty::GetValueToParam(CGLElement* pElement, const std::string& strName,
                                                  CMessageParam& param) const
 {
-    if (strName != m_strName || !m_Get || !pElement)
+    if (!ReadsParam(pElement, strName))
         return false;
     param.SetInt(Get(pElement)); // the raw value: no +1 for floors, no digits for layers
     return true;
@@ -230,7 +230,7 @@ bool CGLElementParamintProperty::GetValueToParam(CGLElement* pElement, const std
 bool CGLElementParamintProperty::SetValueFromParam(CGLElement* pElement, const std::string& strName,
                                                    CMessageParam& param) const
 {
-    if (strName != m_strName || !m_Set || !pElement)
+    if (!WritesParam(pElement, strName))
         return false;
     Set(pElement, param.GetInt());
     return true;
@@ -272,15 +272,15 @@ std::string CGLElementParamFloorProperty::ToString(CGLElement* pElement, int /*n
 
 std::string CGLElementParamBoolProperty::ToString(CGLElement* pElement, int /*nUnit*/) const
 {
-    return BoolText(pElement && m_Get ? m_Get(*pElement) : 0);
+    return BoolText(Get(pElement));
 }
 
 bool CGLElementParamBoolProperty::GetValueToParam(CGLElement* pElement, const std::string& strName,
                                                   CMessageParam& param) const
 {
-    if (strName != m_strName || !m_Get || !pElement)
+    if (!ReadsParam(pElement, strName))
         return false;
-    param.SetBool(m_Get(*pElement) != 0 ? 1 : 0);
+    param.SetBool(Get(pElement) != 0 ? 1 : 0);
     return true;
 }
 
@@ -288,16 +288,16 @@ bool CGLElementParamBoolProperty::SetValueFromParam(CGLElement* pElement,
                                                     const std::string& strName,
                                                     CMessageParam& param) const
 {
-    if (strName != m_strName || !m_Set || !pElement)
+    if (!WritesParam(pElement, strName))
         return false;
-    m_Set(*pElement, param.GetBool() ? 1 : 0);
+    Set(pElement, param.GetBool() ? 1 : 0);
     return true;
 }
 
 void CGLElementParamBoolProperty::FromString(CGLElement* pElement, const std::string& strText,
                                              const std::string& /*strUnit*/) const
 {
-    if (!pElement || !m_Set)
+    if (!CanWrite(pElement))
         return;
     int nValue;
     if (strText == "TRUE" || strText == "true")
@@ -306,7 +306,7 @@ void CGLElementParamBoolProperty::FromString(CGLElement* pElement, const std::st
         nValue = 0;
     else
         nValue = qtext::Atoi(strText) != 0 ? 1 : 0;
-    m_Set(*pElement, nValue);
+    Set(pElement, nValue);
 }
 
 // ---- float and its unit kinds ----
@@ -322,7 +322,7 @@ std::string CGLElementParamfloatProperty::ToString(CGLElement* pElement, int nUn
 bool CGLElementParamfloatProperty::GetValueToParam(CGLElement* pElement, const std::string& strName,
                                                    CMessageParam& param) const
 {
-    if (strName != m_strName || !m_Get || !pElement)
+    if (!ReadsParam(pElement, strName))
         return false;
     param.SetFloat(Get(pElement)); // model units
     return true;
@@ -332,7 +332,7 @@ bool CGLElementParamfloatProperty::SetValueFromParam(CGLElement* pElement,
                                                      const std::string& strName,
                                                      CMessageParam& param) const
 {
-    if (strName != m_strName || !m_Set || !pElement)
+    if (!WritesParam(pElement, strName))
         return false;
     Set(pElement, static_cast<float>(param.GetDouble()));
     return true;
@@ -381,16 +381,16 @@ double CGLElementParamTimeProperty::FromDisplay(const std::string& strUnit, doub
 
 std::string CGLElementParamDoubleProperty::ToString(CGLElement* pElement, int /*nUnit*/) const
 {
-    return qtext::Format("%f", pElement && m_Get ? m_Get(*pElement) : 0.0);
+    return qtext::Format("%f", Get(pElement));
 }
 
 bool CGLElementParamDoubleProperty::GetValueToParam(CGLElement* pElement,
                                                     const std::string& strName,
                                                     CMessageParam& param) const
 {
-    if (strName != m_strName || !m_Get || !pElement)
+    if (!ReadsParam(pElement, strName))
         return false;
-    param.SetDouble(m_Get(*pElement));
+    param.SetDouble(Get(pElement));
     return true;
 }
 
@@ -398,17 +398,16 @@ bool CGLElementParamDoubleProperty::SetValueFromParam(CGLElement* pElement,
                                                       const std::string& strName,
                                                       CMessageParam& param) const
 {
-    if (strName != m_strName || !m_Set || !pElement)
+    if (!WritesParam(pElement, strName))
         return false;
-    m_Set(*pElement, param.GetDouble());
+    Set(pElement, param.GetDouble());
     return true;
 }
 
 void CGLElementParamDoubleProperty::FromString(CGLElement* pElement, const std::string& strText,
                                                const std::string& /*strUnit*/) const
 {
-    if (pElement && m_Set)
-        m_Set(*pElement, qtext::Atof(strText));
+    Set(pElement, qtext::Atof(strText));
 }
 
 // ---- Arrays ----
@@ -628,7 +627,7 @@ int NumberToInt(double dValue)
 
 bool CGLElementParamintProperty::GetNumber(CGLElement* pElement, double& dValue) const
 {
-    if (!pElement || !m_Get)
+    if (!CanRead(pElement))
         return false;
     dValue = Get(pElement);
     return true;
@@ -636,7 +635,7 @@ bool CGLElementParamintProperty::GetNumber(CGLElement* pElement, double& dValue)
 
 bool CGLElementParamintProperty::SetNumber(CGLElement* pElement, double dValue) const
 {
-    if (!pElement || !m_Set)
+    if (!CanWrite(pElement))
         return false;
     Set(pElement, NumberToInt(dValue));
     return true;
@@ -644,23 +643,23 @@ bool CGLElementParamintProperty::SetNumber(CGLElement* pElement, double dValue) 
 
 bool CGLElementParamBoolProperty::GetNumber(CGLElement* pElement, double& dValue) const
 {
-    if (!pElement || !m_Get)
+    if (!CanRead(pElement))
         return false;
-    dValue = m_Get(*pElement) != 0 ? 1.0 : 0.0;
+    dValue = Get(pElement) != 0 ? 1.0 : 0.0;
     return true;
 }
 
 bool CGLElementParamBoolProperty::SetNumber(CGLElement* pElement, double dValue) const
 {
-    if (!pElement || !m_Set)
+    if (!CanWrite(pElement))
         return false;
-    m_Set(*pElement, dValue != 0.0 ? 1 : 0);
+    Set(pElement, dValue != 0.0 ? 1 : 0);
     return true;
 }
 
 bool CGLElementParamfloatProperty::GetNumber(CGLElement* pElement, double& dValue) const
 {
-    if (!pElement || !m_Get)
+    if (!CanRead(pElement))
         return false;
     dValue = Get(pElement); // model units
     return true;
@@ -668,7 +667,7 @@ bool CGLElementParamfloatProperty::GetNumber(CGLElement* pElement, double& dValu
 
 bool CGLElementParamfloatProperty::SetNumber(CGLElement* pElement, double dValue) const
 {
-    if (!pElement || !m_Set)
+    if (!CanWrite(pElement))
         return false;
     Set(pElement, static_cast<float>(dValue));
     return true;
@@ -676,17 +675,17 @@ bool CGLElementParamfloatProperty::SetNumber(CGLElement* pElement, double dValue
 
 bool CGLElementParamDoubleProperty::GetNumber(CGLElement* pElement, double& dValue) const
 {
-    if (!pElement || !m_Get)
+    if (!CanRead(pElement))
         return false;
-    dValue = m_Get(*pElement);
+    dValue = Get(pElement);
     return true;
 }
 
 bool CGLElementParamDoubleProperty::SetNumber(CGLElement* pElement, double dValue) const
 {
-    if (!pElement || !m_Set)
+    if (!CanWrite(pElement))
         return false;
-    m_Set(*pElement, dValue);
+    Set(pElement, dValue);
     return true;
 }
 

@@ -271,7 +271,48 @@ private:
     CPropertyList m_Children;
 };
 
-class CGLElementParamStringProperty : public CGLElementParamProperty
+// A single value read and written through the bound accessors: the name, the accessors and the
+// checks every value property makes. The runtime class stays with each concrete property.
+template <class V> class CGLElementParamValueProperty : public CGLElementParamProperty
+{
+public:
+    CGLElementParamValueProperty(const std::string& strName, CElementGetter<V> get,
+                                 CElementSetter<V> set)
+        : m_strName(strName), m_Get(std::move(get)), m_Set(std::move(set))
+    {
+    }
+
+    std::string GetName() const override { return m_strName; }
+    bool CanSet() const override { return static_cast<bool>(m_Set); }
+    bool CanGet() const override { return static_cast<bool>(m_Get); }
+
+protected:
+    // Whether a parameter exchange for strName reaches this value's getter or setter.
+    bool ReadsParam(CGLElement* pElement, const std::string& strName) const
+    {
+        return strName == m_strName && m_Get && pElement;
+    }
+    bool WritesParam(CGLElement* pElement, const std::string& strName) const
+    {
+        return strName == m_strName && m_Set && pElement;
+    }
+    bool CanRead(CGLElement* pElement) const { return pElement && m_Get; }
+    bool CanWrite(CGLElement* pElement) const { return pElement && m_Set; }
+    const std::string& Name() const { return m_strName; }
+    V Get(CGLElement* pElement) const { return CanRead(pElement) ? m_Get(*pElement) : V{}; }
+    void Set(CGLElement* pElement, V value) const
+    {
+        if (CanWrite(pElement))
+            m_Set(*pElement, value);
+    }
+
+private:
+    std::string m_strName;
+    CElementGetter<V> m_Get;
+    CElementSetter<V> m_Set;
+};
+
+class CGLElementParamStringProperty : public CGLElementParamValueProperty<std::string>
 {
     DECLARE_DYNAMIC(CGLElementParamStringProperty)
 public:
@@ -280,70 +321,46 @@ public:
 
     CGLElementParamStringProperty(const std::string& strName, CElementGetter<std::string> get,
                                   CSetByValue set)
-        : m_strName(strName), m_Get(std::move(get)), m_SetByValue(std::move(set))
+        : CGLElementParamValueProperty(strName, std::move(get), std::move(set))
     {
     }
     CGLElementParamStringProperty(const std::string& strName, CElementGetter<std::string> get,
                                   CSetByRef set)
-        : m_strName(strName), m_Get(std::move(get)), m_SetByRef(std::move(set))
+        : CGLElementParamValueProperty(strName, std::move(get), {}), m_SetByRef(std::move(set))
     {
     }
 
-    std::string GetName() const override { return m_strName; }
     std::string ToString(CGLElement* pElement, int nUnit) const override;
     bool GetValueToParam(CGLElement* pElement, const std::string& strName,
                          CMessageParam& param) const override;
     bool SetValueFromParam(CGLElement* pElement, const std::string& strName,
                            CMessageParam& param) const override;
-    bool CanSet() const override { return m_SetByValue || m_SetByRef; }
-    bool CanGet() const override { return static_cast<bool>(m_Get); }
+    bool CanSet() const override { return CGLElementParamValueProperty::CanSet() || m_SetByRef; }
     void FromString(CGLElement* pElement, const std::string& strText,
                     const std::string& strUnit) const override;
 
 private:
-    void Set(CGLElement& element, const std::string& strValue) const;
+    // Through the by-value setter (form 1) when there is one, else the by-reference one (form 2).
+    void SetText(CGLElement& element, const std::string& strValue) const;
 
-    std::string m_strName;
-    CElementGetter<std::string> m_Get;
-    CSetByValue m_SetByValue; // form 1
-    CSetByRef m_SetByRef;     // form 2
+    CSetByRef m_SetByRef; // form 2
 };
 
-class CGLElementParamintProperty : public CGLElementParamProperty
+class CGLElementParamintProperty : public CGLElementParamValueProperty<int>
 {
     DECLARE_DYNAMIC(CGLElementParamintProperty)
 public:
-    CGLElementParamintProperty(const std::string& strName, CElementGetter<int> get,
-                               CElementSetter<int> set)
-        : m_strName(strName), m_Get(std::move(get)), m_Set(std::move(set))
-    {
-    }
+    using CGLElementParamValueProperty::CGLElementParamValueProperty;
 
-    std::string GetName() const override { return m_strName; }
     std::string ToString(CGLElement* pElement, int nUnit) const override;
     bool GetValueToParam(CGLElement* pElement, const std::string& strName,
                          CMessageParam& param) const override;
     bool SetValueFromParam(CGLElement* pElement, const std::string& strName,
                            CMessageParam& param) const override;
-    bool CanSet() const override { return static_cast<bool>(m_Set); }
-    bool CanGet() const override { return static_cast<bool>(m_Get); }
     void FromString(CGLElement* pElement, const std::string& strText,
                     const std::string& strUnit) const override;
     bool GetNumber(CGLElement* pElement, double& dValue) const override;
     bool SetNumber(CGLElement* pElement, double dValue) const override;
-
-protected:
-    int Get(CGLElement* pElement) const { return pElement && m_Get ? m_Get(*pElement) : 0; }
-    void Set(CGLElement* pElement, int n) const
-    {
-        if (pElement && m_Set)
-            m_Set(*pElement, n);
-    }
-
-private:
-    std::string m_strName;
-    CElementGetter<int> m_Get;
-    CElementSetter<int> m_Set;
 };
 
 // A layer mask: shown as the eight low bits, read as a base-2 number.
@@ -366,65 +383,40 @@ public:
     std::string ToString(CGLElement* pElement, int nUnit) const override;
 };
 
-class CGLElementParamBoolProperty : public CGLElementParamProperty
+class CGLElementParamBoolProperty : public CGLElementParamValueProperty<int>
 {
     DECLARE_DYNAMIC(CGLElementParamBoolProperty)
 public:
-    CGLElementParamBoolProperty(const std::string& strName, CElementGetter<int> get,
-                                CElementSetter<int> set)
-        : m_strName(strName), m_Get(std::move(get)), m_Set(std::move(set))
-    {
-    }
+    using CGLElementParamValueProperty::CGLElementParamValueProperty;
     bool GetNumber(CGLElement* pElement, double& dValue) const override;
     bool SetNumber(CGLElement* pElement, double dValue) const override;
 
-    std::string GetName() const override { return m_strName; }
     std::string ToString(CGLElement* pElement, int nUnit) const override;
     bool GetValueToParam(CGLElement* pElement, const std::string& strName,
                          CMessageParam& param) const override;
     bool SetValueFromParam(CGLElement* pElement, const std::string& strName,
                            CMessageParam& param) const override;
-    bool CanSet() const override { return static_cast<bool>(m_Set); }
-    bool CanGet() const override { return static_cast<bool>(m_Get); }
     void FromString(CGLElement* pElement, const std::string& strText,
                     const std::string& strUnit) const override;
-
-private:
-    std::string m_strName;
-    CElementGetter<int> m_Get;
-    CElementSetter<int> m_Set;
 };
 
-class CGLElementParamfloatProperty : public CGLElementParamProperty
+class CGLElementParamfloatProperty : public CGLElementParamValueProperty<float>
 {
     DECLARE_DYNAMIC(CGLElementParamfloatProperty)
 public:
-    CGLElementParamfloatProperty(const std::string& strName, CElementGetter<float> get,
-                                 CElementSetter<float> set)
-        : m_strName(strName), m_Get(std::move(get)), m_Set(std::move(set))
-    {
-    }
+    using CGLElementParamValueProperty::CGLElementParamValueProperty;
     bool GetNumber(CGLElement* pElement, double& dValue) const override;
     bool SetNumber(CGLElement* pElement, double dValue) const override;
 
-    std::string GetName() const override { return m_strName; }
     std::string ToString(CGLElement* pElement, int nUnit) const override;
     bool GetValueToParam(CGLElement* pElement, const std::string& strName,
                          CMessageParam& param) const override;
     bool SetValueFromParam(CGLElement* pElement, const std::string& strName,
                            CMessageParam& param) const override;
-    bool CanSet() const override { return static_cast<bool>(m_Set); }
-    bool CanGet() const override { return static_cast<bool>(m_Get); }
     void FromString(CGLElement* pElement, const std::string& strText,
                     const std::string& strUnit) const override;
 
 protected:
-    float Get(CGLElement* pElement) const { return pElement && m_Get ? m_Get(*pElement) : 0.0f; }
-    void Set(CGLElement* pElement, float f) const
-    {
-        if (pElement && m_Set)
-            m_Set(*pElement, f);
-    }
     // Model unit to display unit and back; the plain float converts nothing.
     virtual double ToDisplay(int /*nUnit*/, double dValue) const { return dValue; }
     virtual double FromDisplay(const std::string& /*strUnit*/, double dValue) const
@@ -432,11 +424,6 @@ protected:
         return dValue;
     }
     bool HasUnit() const { return GetUnitKind() != UNIT_NONE; }
-
-private:
-    std::string m_strName;
-    CElementGetter<float> m_Get;
-    CElementSetter<float> m_Set;
 };
 
 class CGLElementParamLengthProperty : public CGLElementParamfloatProperty
@@ -483,33 +470,21 @@ public:
     using CGLElementParamfloatProperty::CGLElementParamfloatProperty;
 };
 
-class CGLElementParamDoubleProperty : public CGLElementParamProperty
+class CGLElementParamDoubleProperty : public CGLElementParamValueProperty<double>
 {
     DECLARE_DYNAMIC(CGLElementParamDoubleProperty)
 public:
-    CGLElementParamDoubleProperty(const std::string& strName, CElementGetter<double> get,
-                                  CElementSetter<double> set)
-        : m_strName(strName), m_Get(std::move(get)), m_Set(std::move(set))
-    {
-    }
+    using CGLElementParamValueProperty::CGLElementParamValueProperty;
     bool GetNumber(CGLElement* pElement, double& dValue) const override;
     bool SetNumber(CGLElement* pElement, double dValue) const override;
 
-    std::string GetName() const override { return m_strName; }
     std::string ToString(CGLElement* pElement, int nUnit) const override;
     bool GetValueToParam(CGLElement* pElement, const std::string& strName,
                          CMessageParam& param) const override;
     bool SetValueFromParam(CGLElement* pElement, const std::string& strName,
                            CMessageParam& param) const override;
-    bool CanSet() const override { return static_cast<bool>(m_Set); }
-    bool CanGet() const override { return static_cast<bool>(m_Get); }
     void FromString(CGLElement* pElement, const std::string& strText,
                     const std::string& strUnit) const override;
-
-private:
-    std::string m_strName;
-    CElementGetter<double> m_Get;
-    CElementSetter<double> m_Set;
 };
 
 // An array of values whose items are named by the array's name and a number from 1

@@ -246,6 +246,28 @@ void ExchangeProfileSection(int bWrite, const std::string& strSection,
     write(strSection, strFile); // a new file gets every current value, whatever the flag
 }
 
+void ExchangeProfileBox(int bWrite, const std::string& strSection, CGLElement* pElement)
+{
+    ExchangeProfileSection(
+        bWrite, strSection,
+        [pElement](const std::string& s, const std::string& f)
+        {
+            WriteProfileFloat(s, f, "Length", pElement->m_fLength);
+            WriteProfileFloat(s, f, "Height", pElement->m_fHeight);
+            WriteProfileFloat(s, f, "Width", pElement->m_fWidth);
+            WriteProfileColor1(s, f, pElement);
+        },
+        [pElement](const std::string& s, const std::string& f)
+        {
+            using E = CGLElement;
+            SyncProfileFloat(s, f, "Length", pElement, &E::GetLength, &E::SetLength);
+            SyncProfileFloat(s, f, "Height", pElement, &E::GetHeight, &E::SetHeight);
+            SyncProfileFloat(s, f, "Width", pElement, &E::GetWidth, &E::SetWidth);
+            SyncProfileColor1(s, f, pElement);
+            SyncProfileColor2(s, f, pElement);
+        });
+}
+
 bool OpenProfileFile(const std::string& strFile, bool bCreate)
 {
     // Opened only to learn whether the file is there, or to make it.

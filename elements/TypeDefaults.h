@@ -182,6 +182,9 @@ using CProfileSectionIO =
     std::function<void(const std::string& strSection, const std::string& strFile)>;
 void ExchangeProfileSection(int bWrite, const std::string& strSection,
                             const CProfileSectionIO& write, const CProfileSectionIO& read);
+// The section of an element that keeps only its box there: written, its length, height, width
+// and first colour; read, the same and its second colour.
+void ExchangeProfileBox(int bWrite, const std::string& strSection, CGLElement* pElement);
 
 // Element initialisation: the element takes its type defaults unless Ctrl is held or a
 // CNoTypeDefaults stands.

@@ -32,13 +32,11 @@ void PrepareStepDocument(CQoremuDoc& doc)
     doc.SetEndTime(0);
 }
 
-std::size_t RunStepBenchmark(benchmark::State& state, CQoremuDoc& doc, std::size_t nLoads,
-                             const std::function<std::size_t()>& fnCarried)
+namespace
 {
-    doc.StartSimulation();
-    for (int i = 0; i < 20; ++i) // settle: start-of-run calls, lists at their final capacity
-        doc.SimulationStep();
-    const int nSubSteps = static_cast<int>(kBenchStep / kBenchSubStep + 0.5);
+// One document step per benchmark iteration; answers the heap allocations the steps made.
+long long StepCountingAllocations(benchmark::State& state, CQoremuDoc& doc)
+{
     long long nAllocs = 0;
     for (auto _ : state)
     {
@@ -46,6 +44,23 @@ std::size_t RunStepBenchmark(benchmark::State& state, CQoremuDoc& doc, std::size
         doc.SimulationStep();
         nAllocs += AllocationCount() - n0;
     }
+    return nAllocs;
+}
+
+int SubStepsPerStep()
+{
+    return static_cast<int>(kBenchStep / kBenchSubStep + 0.5);
+}
+} // namespace
+
+std::size_t RunStepBenchmark(benchmark::State& state, CQoremuDoc& doc, std::size_t nLoads,
+                             const std::function<std::size_t()>& fnCarried)
+{
+    doc.StartSimulation();
+    for (int i = 0; i < 20; ++i) // settle: start-of-run calls, lists at their final capacity
+        doc.SimulationStep();
+    const int nSubSteps = SubStepsPerStep();
+    const long long nAllocs = StepCountingAllocations(state, doc);
     const std::size_t nCarried = fnCarried();
     if (nCarried != nLoads)
         state.SkipWithError("loads were lost");
@@ -57,4 +72,19 @@ std::size_t RunStepBenchmark(benchmark::State& state, CQoremuDoc& doc, std::size
             C(static_cast<double>(nCarried) * nSubSteps, C::kIsIterationInvariantRate | C::kInvert);
     state.counters["allocs_per_substep"] = C(static_cast<double>(nAllocs) / dSubSteps);
     return nCarried;
+}
+
+void RunElementStepBenchmark(benchmark::State& state, CQoremuDoc& doc, double dElements,
+                             int nWarmUpSteps)
+{
+    doc.StartSimulation();
+    for (int i = 0; i < nWarmUpSteps; ++i)
+        doc.SimulationStep();
+    const int nSubSteps = SubStepsPerStep();
+    const long long nAllocs = StepCountingAllocations(state, doc);
+    const double dSubSteps = static_cast<double>(state.iterations()) * nSubSteps;
+    using C = benchmark::Counter;
+    state.counters["per_element_substep"] =
+        C(dElements * nSubSteps, C::kIsIterationInvariantRate | C::kInvert);
+    state.counters["allocs_per_substep"] = C(static_cast<double>(nAllocs) / dSubSteps);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "bench/loop/AllocationCount.h"
 #include "document/QoremuDoc.h"
 #include "elements/GLElement.h"
 
@@ -38,6 +39,32 @@ void PrepareStepDocument(CQoremuDoc& doc);
 // carried.
 std::size_t RunStepBenchmark(benchmark::State& state, CQoremuDoc& doc, std::size_t nLoads,
                              const std::function<std::size_t()>& fnCarried);
+// Starts the run, makes nWarmUpSteps document steps, then one per benchmark iteration. Sets the
+// counters per_element_substep (time per element in one sub-step, the document holding
+// dElements elements) and allocs_per_substep.
+void RunElementStepBenchmark(benchmark::State& state, CQoremuDoc& doc, double dElements,
+                             int nWarmUpSteps);
+// The crane benchmarks' loop: 200 calls of fnStep to settle, then one per benchmark iteration,
+// each a sub-step of nCranes cranes. Sets the counters ns_per_crane_substep and
+// allocs_per_substep (heap allocations per sub-step after settling).
+template <class F> void RunCraneSubSteps(benchmark::State& state, int nCranes, F&& fnStep)
+{
+    for (int i = 0; i < 200; ++i)
+        fnStep();
+    long long nSubSteps = 0;
+    const long long nBefore = AllocationCount();
+    for (auto _ : state)
+    {
+        fnStep();
+        ++nSubSteps;
+    }
+    const long long nAllocations = AllocationCount() - nBefore;
+    state.counters["ns_per_crane_substep"] =
+        benchmark::Counter(static_cast<double>(nSubSteps * nCranes),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["allocs_per_substep"] =
+        nSubSteps ? static_cast<double>(nAllocations) / static_cast<double>(nSubSteps) : 0.0;
+}
 
 // Takes every load handed over and puts it back on one of its feed lines (up to two), the lines
 // in turn, as soon as that line's entry has room: the loads of a step benchmark go round.

@@ -946,25 +946,7 @@ void CGLQUVSorterController::GetStandardProperties(CPropertyList& list)
 
 void CGLQUVSorterController::ExchangeProfileDefaults(int bWrite)
 {
-    ExchangeProfileSection(
-        bWrite, QUV_SORTER_CONTROLLER_SECTION,
-        [this](const std::string& s, const std::string& f)
-        {
-            WriteProfileFloat(s, f, "Length", m_fLength);
-            WriteProfileFloat(s, f, "Height", m_fHeight);
-            WriteProfileFloat(s, f, "Width", m_fWidth);
-            WriteProfileColor1(s, f, this);
-        },
-        [this](const std::string& s, const std::string& f)
-        {
-            using E = CGLElement;
-            auto* p = static_cast<E*>(this);
-            SyncProfileFloat(s, f, "Length", p, &E::GetLength, &E::SetLength);
-            SyncProfileFloat(s, f, "Height", p, &E::GetHeight, &E::SetHeight);
-            SyncProfileFloat(s, f, "Width", p, &E::GetWidth, &E::SetWidth);
-            SyncProfileColor1(s, f, this);
-            SyncProfileColor2(s, f, this);
-        });
+    ExchangeProfileBox(bWrite, QUV_SORTER_CONTROLLER_SECTION, this);
 }
 
 void CGLQUVSorterController::ShowContextMenu()

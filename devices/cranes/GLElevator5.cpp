@@ -168,13 +168,7 @@ void CGLElevator5::Draw(CQoremuView* pView) const
         glPushMatrix();
         glTranslated(0.0, m_fCarPosition, 0.0);
         if (bChildren)
-            for (CGLElement* p : m_AttachedObjects)
-            {
-                glPushMatrix();
-                glTranslated(-m_fTraverserWidth / 2.0, 0.0, 0.0);
-                p->Draw(pView);
-                glPopMatrix();
-            }
+            DrawAttachedObjects(pView);
         if (bShape)
         {
             glLoadName(static_cast<GLuint>(m_nId));
@@ -183,19 +177,7 @@ void CGLElevator5::Draw(CQoremuView* pView) const
             DrawBoxOnBase(m_fTraverserWidth, m_fTraverserHeight, m_fTraverserLength, 1);
         }
         if (bChildren)
-        {
-            glTranslated(0.0, m_fTraverserHeight, 0.0);
-            for (CGLElement* p : m_WorkList)
-                if (p != nullptr)
-                    p->Draw(pView);
-            if (m_pHeldObject1 != nullptr)
-            {
-                glPushMatrix();
-                glTranslated(0.0, 0.0, m_fTransferPosition);
-                m_pHeldObject1->Draw(pView);
-                glPopMatrix();
-            }
-        }
+            DrawCarLoads(pView);
         glPopMatrix();
     }
     if (bChildren)

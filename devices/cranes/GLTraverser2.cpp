@@ -1365,6 +1365,32 @@ void CGLTraverser2::ExchangeProfileDefaults(int bWrite)
 
 // ---- Drawing ----
 
+void CGLTraverser2::DrawAttachedObjects(CQoremuView* pView) const
+{
+    for (CGLElement* p : m_AttachedObjects)
+    {
+        glPushMatrix();
+        glTranslated(-m_fTraverserWidth / 2.0, 0.0, 0.0);
+        p->Draw(pView);
+        glPopMatrix();
+    }
+}
+
+void CGLTraverser2::DrawCarLoads(CQoremuView* pView) const
+{
+    glTranslated(0.0, m_fTraverserHeight, 0.0);
+    for (CGLElement* p : m_WorkList)
+        if (p != nullptr)
+            p->Draw(pView);
+    if (m_pHeldObject1 != nullptr)
+    {
+        glPushMatrix();
+        glTranslated(0.0, 0.0, m_fTransferPosition);
+        m_pHeldObject1->Draw(pView);
+        glPopMatrix();
+    }
+}
+
 void CGLTraverser2::Draw(CQoremuView* pView) const
 {
     glPushMatrix();
@@ -1419,13 +1445,7 @@ void CGLTraverser2::Draw(CQoremuView* pView) const
         else
             glTranslated(m_fCarPosition, 0.0, 0.0);
         if (bChildren)
-            for (CGLElement* p : m_AttachedObjects)
-            {
-                glPushMatrix();
-                glTranslated(-m_fTraverserWidth / 2.0, 0.0, 0.0);
-                p->Draw(pView);
-                glPopMatrix();
-            }
+            DrawAttachedObjects(pView);
         if (bShape)
         {
             glLoadName(static_cast<GLuint>(m_nId));
@@ -1437,19 +1457,7 @@ void CGLTraverser2::Draw(CQoremuView* pView) const
                             m_fTraverserWidth);
         }
         if (bChildren)
-        {
-            glTranslated(0.0, m_fTraverserHeight, 0.0);
-            for (CGLElement* p : m_WorkList)
-                if (p != nullptr)
-                    p->Draw(pView);
-            if (m_pHeldObject1 != nullptr)
-            {
-                glPushMatrix();
-                glTranslated(0.0, 0.0, m_fTransferPosition);
-                m_pHeldObject1->Draw(pView);
-                glPopMatrix();
-            }
-        }
+            DrawCarLoads(pView);
         glPopMatrix();
     }
     if (bChildren)

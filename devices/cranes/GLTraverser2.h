@@ -154,6 +154,11 @@ public:
 
 protected:
     bool IsCarLoaded() const override { return !m_WorkList.empty(); }
+    // Drawing, in the car's frame: the objects put on the car, and the loads it carries (the
+    // matrix is left raised to the car's floor; the one being transferred stands at its transfer
+    // position).
+    void DrawAttachedObjects(CQoremuView* pView) const;
+    void DrawCarLoads(CQoremuView* pView) const;
     bool IsKnownState(int n) const override;
 
     bool SelectNextRequest();

@@ -50,21 +50,9 @@ CGLCarrousel::CGLCarrousel(float x, float fHeight, float y, const std::string& s
                            CElementDocServices* pDocument, CGLElement* pStock)
     : CGLCarrousel()
 {
-    SetLocalX(x);
-    m_fPositionZ = fHeight;
-    m_fPositionY = y;
-    m_strName = strName;
-    m_nId = nNumber;
-    SetDocument(pDocument);
-    m_pParentDevice = pStock;
+    PlaceInStock(x, fHeight, y, strName, nNumber, pDocument, pStock);
     if (const CGLStock* p = GetStock())
-    {
-        m_fCellLength = p->GetRackLength();
-        m_fCellHeight = p->GetRackHeight();
-        m_fCellWidth = p->GetRackWidth();
-        m_fRackSeparation = p->GetRackSeparation();
-        m_fRackBarDiameter = p->GetRackBarDiameter();
-    }
+        TakeStockCellSizes(*p);
     RebuildCells();
     SetAllCellColors(m_fColor3R, m_fColor3G, m_fColor3B);
     KeepBinPitchPositive(); // the stock's cell sizes, too, must leave the bins a track

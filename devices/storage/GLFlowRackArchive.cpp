@@ -46,11 +46,7 @@ CGLFlowRack::CGLFlowRack(float x, float fHeight, float y, const std::string& str
         m_bFlowRackBarrier = p->GetFlowRackBarrier();
         m_fRackSlopeHeight = p->GetRackSlopeHeight();
         m_nFlowRackMode = p->GetFlowRackMode();
-        m_fCellLength = p->GetRackLength();
-        m_fCellHeight = p->GetRackHeight();
-        m_fCellWidth = p->GetRackWidth();
-        m_fRackSeparation = p->GetRackSeparation();
-        m_fRackBarDiameter = p->GetRackBarDiameter();
+        TakeStockCellSizes(*p);
         m_fRackCount = p->GetRackScale();
         m_nSpanCount = p->GetRackSpanCount();
         m_nSpanCellCount = p->GetRackSpanCellCount();

@@ -99,13 +99,7 @@ CGLIntelligentCartRack::CGLIntelligentCartRack(float x, float fHeight, float y,
                                                CElementDocServices* pDocument, CGLElement* pStock)
     : CGLIntelligentCartRack()
 {
-    SetLocalX(x);
-    m_fPositionZ = fHeight;
-    m_fPositionY = y;
-    m_strName = strName;
-    m_nId = nNumber;
-    SetDocument(pDocument);
-    m_pParentDevice = pStock;
+    PlaceInStock(x, fHeight, y, strName, nNumber, pDocument, pStock);
     if (const CGLStock* p = GetStock())
     {
         m_fCellLength = p->GetRackLength();

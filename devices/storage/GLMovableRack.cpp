@@ -37,13 +37,7 @@ CGLMovableRack::CGLMovableRack(float x, float fHeight, float y, const std::strin
                                int nNumber, CElementDocServices* pDocument, CGLElement* pParent)
     : CGLMovableRack()
 {
-    SetLocalX(x);
-    m_fPositionZ = fHeight;
-    m_fPositionY = y;
-    m_strName = strName;
-    m_nId = nNumber;
-    SetDocument(pDocument);
-    m_pParentDevice = pParent;
+    PlaceInStock(x, fHeight, y, strName, nNumber, pDocument, pParent);
     RebuildGeometry();
     UpdateLocalMatrix();
 }

@@ -60,22 +60,12 @@ CGLRack::CGLRack(float x, float fHeight, float y, const std::string& strName, in
                  CElementDocServices* pDocument, CGLElement* pStock)
     : CGLRack()
 {
-    SetLocalX(x);
-    m_fPositionZ = fHeight;
-    m_fPositionY = y;
-    m_strName = strName;
-    m_nId = nNumber;
-    SetDocument(pDocument);
     // A rack of a stock takes the stock's rack cell sizes, counts and rows; a rack made alone
     // keeps its own settings. Either way it gets its levels, spans and plates.
-    m_pParentDevice = pStock;
+    PlaceInStock(x, fHeight, y, strName, nNumber, pDocument, pStock);
     if (const CGLStock* p = GetStock())
     {
-        m_fCellLength = p->GetRackLength();
-        m_fCellHeight = p->GetRackHeight();
-        m_fCellWidth = p->GetRackWidth();
-        m_fRackSeparation = p->GetRackSeparation();
-        m_fRackBarDiameter = p->GetRackBarDiameter();
+        TakeStockCellSizes(*p);
         m_fRackCount = p->GetRackScale();
         m_nSpanCount = p->GetRackSpanCount();
         m_nSpanCellCount = p->GetRackSpanCellCount();
@@ -89,6 +79,27 @@ CGLRack::CGLRack(float x, float fHeight, float y, const std::string& strName, in
     RebuildGeometry();
     UpdatePlateGeometry();
     UpdateLocalMatrix();
+}
+
+void CGLRack::PlaceInStock(float x, float fHeight, float y, const std::string& strName, int nNumber,
+                           CElementDocServices* pDocument, CGLElement* pStock)
+{
+    SetLocalX(x);
+    m_fPositionZ = fHeight;
+    m_fPositionY = y;
+    m_strName = strName;
+    m_nId = nNumber;
+    SetDocument(pDocument);
+    m_pParentDevice = pStock;
+}
+
+void CGLRack::TakeStockCellSizes(const CGLStock& stock)
+{
+    m_fCellLength = stock.GetRackLength();
+    m_fCellHeight = stock.GetRackHeight();
+    m_fCellWidth = stock.GetRackWidth();
+    m_fRackSeparation = stock.GetRackSeparation();
+    m_fRackBarDiameter = stock.GetRackBarDiameter();
 }
 
 // The load leaves the document after everything it holds.

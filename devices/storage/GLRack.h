@@ -468,6 +468,12 @@ public:
     void DrawUprightSigns(int nMode) const;
 
 protected:
+    // What the placing constructors of a rack and its kinds share: the position, name, number
+    // and document, and the stock it belongs to (null for a rack made alone).
+    void PlaceInStock(float x, float fHeight, float y, const std::string& strName, int nNumber,
+                      CElementDocServices* pDocument, CGLElement* pStock);
+    // The stock's rack cell sizes: length, height, width, separation and bar diameter.
+    void TakeStockCellSizes(const CGLStock& stock);
     // The parent stock's answers; a rack without a stock has its modes off.
     CGLStock* GetStock() const;
     bool IsMissingProductMode() const;

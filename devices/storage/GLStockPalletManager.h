@@ -173,6 +173,10 @@ public:
 private:
     struct SUnitTable;
     template <typename F> void ForEachTarget(F&& f);
+    // Calls fill(record, side) for each crane record of the area whose bank is side 1 or 2 of the
+    // nCount banks from nFirst; false from fill stops the walk and answers false.
+    template <typename F>
+    bool ForEachTwoSideRecord(const std::string& strArea, int nFirst, int nCount, F&& fill);
     void Trace(const std::string& strText, int nKind);
     CGLElement* CreateRecordPallet(const CGLStockPalletInfo& record);
     CGLElement* NewUnit(int nKind, const std::string& strBarCode, float l, float w, float h,

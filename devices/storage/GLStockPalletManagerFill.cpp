@@ -332,16 +332,14 @@ void StoreOrRemove(CElementDocServices* pDoc, CGLElement* pPallet, bool bStored)
 }
 } // namespace
 
-bool CGLStockPalletManager::FillCrane(CGLCrane* pCrane, bool bReset)
+template <typename F>
+bool CGLStockPalletManager::ForEachTwoSideRecord(const std::string& strArea, int nFirst, int nCount,
+                                                 F&& fill)
 {
-    if (bReset)
-        ClearCraneRack(m_pDocument, pCrane);
-    const std::string strKey = pCrane->GetJobArea();
-    const int nFirst = pCrane->GetFirstBank(), nCount = pCrane->GetBankCount();
     for (const std::unique_ptr<CGLStockPalletInfo>& pRecord : m_Records)
     {
         const auto* pCraneRecord = dynamic_cast<const CGLCranePalletInfo*>(pRecord.get());
-        if (pCraneRecord == nullptr || pRecord->GetAreaCode() != strKey)
+        if (pCraneRecord == nullptr || pRecord->GetAreaCode() != strArea)
             continue;
         const int nBank = pRecord->GetBank();
         if (nBank < nFirst || nBank > nFirst + nCount - 1)
@@ -352,16 +350,30 @@ bool CGLStockPalletManager::FillCrane(CGLCrane* pCrane, bool bReset)
             Trace(TEXT_BAD_BANK, 12);
             continue;
         }
-        bool bFound = false;
-        CGLElement* pPallet = BuildRecordPallet(*pCraneRecord, pCrane, nullptr, bFound);
-        if (pPallet == nullptr)
+        if (!fill(*pCraneRecord, nSide))
             return false;
-        pPallet->SetBank(nSide);
-        StoreOrRemove(m_pDocument, pPallet,
-                      (nSide == 1 ? pCrane->AddPalletToRack1(pPallet)
-                                  : pCrane->AddPalletToRack2(pPallet)) != 0);
     }
     return true;
+}
+
+bool CGLStockPalletManager::FillCrane(CGLCrane* pCrane, bool bReset)
+{
+    if (bReset)
+        ClearCraneRack(m_pDocument, pCrane);
+    return ForEachTwoSideRecord(
+        pCrane->GetJobArea(), pCrane->GetFirstBank(), pCrane->GetBankCount(),
+        [&](const CGLCranePalletInfo& record, int nSide)
+        {
+            bool bFound = false;
+            CGLElement* pPallet = BuildRecordPallet(record, pCrane, nullptr, bFound);
+            if (pPallet == nullptr)
+                return false;
+            pPallet->SetBank(nSide);
+            StoreOrRemove(m_pDocument, pPallet,
+                          (nSide == 1 ? pCrane->AddPalletToRack1(pPallet)
+                                      : pCrane->AddPalletToRack2(pPallet)) != 0);
+            return true;
+        });
 }
 
 bool CGLStockPalletManager::FillMultiCrane(CGLMultiCrane* pCrane, bool bReset)
@@ -442,36 +454,24 @@ bool CGLStockPalletManager::FillTrackSystem(CGLLinearTrackSystem* pSystem, bool 
         RemoveContentsOfList(m_pDocument, pSystem->GetRackList(2));
         pSystem->ClearRacks(1);
     }
-    const std::string strKey = pSystem->GetJobArea();
-    const int nFirst = pSystem->GetFirstBank(), nCount = pSystem->GetBankCount();
-    for (const std::unique_ptr<CGLStockPalletInfo>& pRecord : m_Records)
-    {
-        const auto* pCraneRecord = dynamic_cast<const CGLCranePalletInfo*>(pRecord.get());
-        if (pCraneRecord == nullptr || pRecord->GetAreaCode() != strKey)
-            continue;
-        const int nBank = pRecord->GetBank();
-        if (nBank < nFirst || nBank > nFirst + nCount - 1)
-            continue;
-        const int nSide = nBank - nFirst + 1;
-        if (nSide != 1 && nSide != 2)
+    return ForEachTwoSideRecord(
+        pSystem->GetJobArea(), pSystem->GetFirstBank(), pSystem->GetBankCount(),
+        [&](const CGLCranePalletInfo& record, int nSide)
         {
-            Trace(TEXT_BAD_BANK, 12);
-            continue;
-        }
-        bool bFound = false;
-        CGLElement* pPallet = BuildRecordPallet(*pCraneRecord, nullptr, nullptr, bFound);
-        if (pPallet == nullptr)
-            return false;
-        // The system's Length, Width and Height are those of its rack cell.
-        if (m_bFitPalletToCell == 1)
-            pPallet->SetSize(pSystem->GetCellLength() - 0.1f, pSystem->GetCellWidth() * 0.95f,
-                             pSystem->GetCellHeight() * 0.95f);
-        pPallet->SetBank(nSide);
-        StoreOrRemove(m_pDocument, pPallet,
-                      (nSide == 1 ? pSystem->AddToRack1(pPallet) : pSystem->AddToRack2(pPallet)) !=
-                          0);
-    }
-    return true;
+            bool bFound = false;
+            CGLElement* pPallet = BuildRecordPallet(record, nullptr, nullptr, bFound);
+            if (pPallet == nullptr)
+                return false;
+            // The system's Length, Width and Height are those of its rack cell.
+            if (m_bFitPalletToCell == 1)
+                pPallet->SetSize(pSystem->GetCellLength() - 0.1f, pSystem->GetCellWidth() * 0.95f,
+                                 pSystem->GetCellHeight() * 0.95f);
+            pPallet->SetBank(nSide);
+            StoreOrRemove(
+                m_pDocument, pPallet,
+                (nSide == 1 ? pSystem->AddToRack1(pPallet) : pSystem->AddToRack2(pPallet)) != 0);
+            return true;
+        });
 }
 
 // ---- Order lines ----

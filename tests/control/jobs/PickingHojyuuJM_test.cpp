@@ -117,6 +117,24 @@ std::unique_ptr<P> RoundTrip(P& manager)
     EXPECT_EQ(in.GetBytesLeft(), 0u);
     return pCopy;
 }
+
+// Runs check on the manager PH of the unsaved model and then of the model saved and opened
+// again, so that both answer alike; a fatal failure in the first stops there.
+template <class F> void ForUnsavedAndReopened(CQoremuDoc& doc, F&& check)
+{
+    CQoremuDoc opened;
+    std::string strError;
+    ASSERT_TRUE(ReadBackModel(doc, opened, strError)) << strError;
+    for (CQoremuDoc* pDoc : {&doc, &opened})
+    {
+        SCOPED_TRACE(pDoc == &opened ? "reopened" : "unsaved");
+        auto* pM = dynamic_cast<P*>(pDoc->FindElementByName("PH"));
+        ASSERT_NE(pM, nullptr);
+        check(*pM);
+        if (::testing::Test::HasFatalFailure())
+            return;
+    }
+}
 } // namespace
 
 // ---- Element, tables and files ----
@@ -578,25 +596,21 @@ TEST(CGLPickingHojyuuJM, RequestsWaitingForTheBatchInASavedModelAreFiledInArriva
     for (const char* psz : {"A", "B", "C"})
         p->RequestJob(MakeJob(psz, ""), false);
     ASSERT_EQ(p->GetWaitingRequests().size(), 3u);
-    CQoremuDoc opened;
-    std::string strError;
-    ASSERT_TRUE(ReadBackModel(doc, opened, strError)) << strError;
     STempFile file("f1w.csv", JobFileText({PickingRecord("C", "01-01-01-01", "K1")}));
-    for (CQoremuDoc* pDoc : {&doc, &opened})
-    {
-        SCOPED_TRACE(pDoc == &opened ? "reopened" : "unsaved");
-        auto* pM = dynamic_cast<P*>(pDoc->FindElementByName("PH"));
-        ASSERT_NE(pM, nullptr);
-        ASSERT_EQ(pM->GetWaitingRequests().size(), 3u);
-        EXPECT_EQ(pM->TransferStep(0.1f, 0, nullptr), 0) << "still waiting for the batch";
-        ASSERT_EQ(pM->StartBatch("7", file.strPath, "F1", ""), 1);
-        EXPECT_TRUE(pM->GetWaitingRequests().empty());
-        ASSERT_EQ(pM->GetJobQueue().size(), 3u);
-        EXPECT_EQ(pM->GetJobQueue()[0]->m_strRequesterName +
-                      pM->GetJobQueue()[1]->m_strRequesterName +
-                      pM->GetJobQueue()[2]->m_strRequesterName,
-                  "ABC");
-    }
+    ForUnsavedAndReopened(doc,
+                          [&](P& m)
+                          {
+                              ASSERT_EQ(m.GetWaitingRequests().size(), 3u);
+                              EXPECT_EQ(m.TransferStep(0.1f, 0, nullptr), 0)
+                                  << "still waiting for the batch";
+                              ASSERT_EQ(m.StartBatch("7", file.strPath, "F1", ""), 1);
+                              EXPECT_TRUE(m.GetWaitingRequests().empty());
+                              ASSERT_EQ(m.GetJobQueue().size(), 3u);
+                              EXPECT_EQ(m.GetJobQueue()[0]->m_strRequesterName +
+                                            m.GetJobQueue()[1]->m_strRequesterName +
+                                            m.GetJobQueue()[2]->m_strRequesterName,
+                                        "ABC");
+                          });
 }
 
 TEST(CGLPickingHojyuuJM, AreaF4QueuesAJobWhenTheLastContainerOfItsKeyArrives)
@@ -657,21 +671,16 @@ TEST(CGLPickingHojyuuJM, AModelSavedBetweenTwoArrivalsOfAKeyQueuesItsJobOnTheSec
     };
     request(*p, "L1");
     ASSERT_TRUE(p->GetJobQueue().empty());
-    CQoremuDoc opened;
-    std::string strError;
-    ASSERT_TRUE(ReadBackModel(doc, opened, strError)) << strError;
-    for (CQoremuDoc* pDoc : {&doc, &opened})
-    {
-        SCOPED_TRACE(pDoc == &opened ? "reopened" : "unsaved");
-        auto* pM = dynamic_cast<P*>(pDoc->FindElementByName("PH"));
-        ASSERT_NE(pM, nullptr);
-        request(*pM, "L1");
-        EXPECT_TRUE(pM->GetJobQueue().empty()) << "C2 is still missing";
-        request(*pM, "L2");
-        ASSERT_EQ(pM->GetJobQueue().size(), 1u);
-        EXPECT_EQ(pM->GetJobQueue()[0]->m_strTag, "K1");
-        EXPECT_EQ(pM->GetPendingJobKeys(), (std::vector<std::string>{"K1"}));
-    }
+    ForUnsavedAndReopened(doc,
+                          [&](P& m)
+                          {
+                              request(m, "L1");
+                              EXPECT_TRUE(m.GetJobQueue().empty()) << "C2 is still missing";
+                              request(m, "L2");
+                              ASSERT_EQ(m.GetJobQueue().size(), 1u);
+                              EXPECT_EQ(m.GetJobQueue()[0]->m_strTag, "K1");
+                              EXPECT_EQ(m.GetPendingJobKeys(), (std::vector<std::string>{"K1"}));
+                          });
 }
 
 // A pattern that waits for every container of a job key and keeps the arrivals: the key comes
@@ -1032,23 +1041,20 @@ TEST(CGLPickingHojyuuJM, AModelSavedWhileContinuousJobsWaitHandsThemOutAtTheSame
     }
     for (int i = 0; i < 50; ++i)
         p->TransferStep(0.1f, 0, nullptr);
-    CQoremuDoc opened;
-    std::string strError;
-    ASSERT_TRUE(ReadBackModel(doc, opened, strError)) << strError;
-    for (CQoremuDoc* pDoc : {&doc, &opened})
-    {
-        SCOPED_TRACE(pDoc == &opened ? "reopened" : "unsaved");
-        auto* pM = dynamic_cast<P*>(pDoc->FindElementByName("PH"));
-        ASSERT_NE(pM, nullptr);
-        ASSERT_EQ(pM->GetJobQueue().size(), 2u);
-        for (int i = 0; i < 49; ++i)
-            pM->TransferStep(0.1f, 0, nullptr);
-        EXPECT_EQ(pM->GetJobQueue().size(), 2u) << "9.9 s after the last request";
-        EXPECT_TRUE(pM->GetBusyWorkers().empty());
-        pM->TransferStep(0.2f, 0, nullptr);
-        EXPECT_TRUE(pM->GetJobQueue().empty()) << "both jobs went out";
-        EXPECT_EQ(pM->GetBusyWorkers().size(), 1u) << "to one worker, as one merged job";
-    }
+    ForUnsavedAndReopened(doc,
+                          [&](P& m)
+                          {
+                              ASSERT_EQ(m.GetJobQueue().size(), 2u);
+                              for (int i = 0; i < 49; ++i)
+                                  m.TransferStep(0.1f, 0, nullptr);
+                              EXPECT_EQ(m.GetJobQueue().size(), 2u)
+                                  << "9.9 s after the last request";
+                              EXPECT_TRUE(m.GetBusyWorkers().empty());
+                              m.TransferStep(0.2f, 0, nullptr);
+                              EXPECT_TRUE(m.GetJobQueue().empty()) << "both jobs went out";
+                              EXPECT_EQ(m.GetBusyWorkers().size(), 1u)
+                                  << "to one worker, as one merged job";
+                          });
 }
 
 TEST(CGLPickingHojyuuJM, MergedJobsCarryEveryRequestAsARecordRow)
@@ -1582,20 +1588,16 @@ TEST(CGLPickingHojyuuJM, AModelSavedWithJobKeysOpenWaitsForTheSameKeys)
     p->GetKeyToJobsDone().AddValue("C1", "K1");
     p->GetKeyToJobsDone().AddValue("C1", "K2");
     p->ReportPickingComplete("ST", "C1", "K1");
-    CQoremuDoc opened;
-    std::string strError;
-    ASSERT_TRUE(ReadBackModel(doc, opened, strError)) << strError;
-    for (CQoremuDoc* pDoc : {&doc, &opened})
-    {
-        SCOPED_TRACE(pDoc == &opened ? "reopened" : "unsaved");
-        auto* pM = dynamic_cast<P*>(pDoc->FindElementByName("PH"));
-        ASSERT_NE(pM, nullptr);
-        std::vector<std::string> open;
-        ASSERT_TRUE(pM->GetKeyToJobsDone().Lookup("C1", open));
-        EXPECT_EQ(open, (std::vector<std::string>{"K2"}));
-        pM->ReportPickingComplete("ST", "C1", "K2");
-        EXPECT_FALSE(pM->GetKeyToJobsDone().Lookup("C1", open)) << "the last key is picked";
-    }
+    ForUnsavedAndReopened(doc,
+                          [&](P& m)
+                          {
+                              std::vector<std::string> open;
+                              ASSERT_TRUE(m.GetKeyToJobsDone().Lookup("C1", open));
+                              EXPECT_EQ(open, (std::vector<std::string>{"K2"}));
+                              m.ReportPickingComplete("ST", "C1", "K2");
+                              EXPECT_FALSE(m.GetKeyToJobsDone().Lookup("C1", open))
+                                  << "the last key is picked";
+                          });
 }
 
 // ---- Areas and resume ----

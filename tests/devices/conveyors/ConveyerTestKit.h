@@ -265,6 +265,30 @@ template <class TModel, class TOutlet> void ExpectHeldLoadsStay(TOutlet outlet, 
     }
 }
 
+// The places where a load closing up behind one at its stop point can come to rest with its front
+// just on a merge's main sensor point: eight sensor positions, each with the length of the load
+// ahead that fills the distance between the two points, by twelve lengths and starting places of
+// the load behind.
+struct SSensorRestCase
+{
+    float fSensor;
+    float fAheadLength;
+    float fLength;
+    float fStart;
+    std::string strTrace; // the grid place, "j n"
+};
+inline std::vector<SSensorRestCase> SensorRestCases()
+{
+    std::vector<SSensorRestCase> cases;
+    for (int j = 0; j < 8; ++j)
+        for (int n = 0; n < 12; ++n)
+            cases.push_back({-0.2f - 0.05f * static_cast<float>(j),
+                             0.17f + 0.05f * static_cast<float>(j),
+                             0.15f + 0.02f * static_cast<float>(n), 0.003f * static_cast<float>(n),
+                             std::to_string(j) + " " + std::to_string(n)});
+    return cases;
+}
+
 // A profile file of type defaults in the temporary folder, used while the object lives.
 class CTempProfile
 {

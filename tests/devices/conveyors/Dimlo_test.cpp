@@ -77,6 +77,19 @@ const std::string kAnnouncement = std::string{2, 'B', '1', '1', 3};
 const std::string kFirstRecord =
     "\x02"
     "A000100L 40.0cm00W 30.0cm00H 25.0cm00K  0.0kg00V0.030000m300A7\x03";
+
+// The run goes on with the device ready: the first load measured goes to the host as the
+// announcement and its record, and nothing has been reported.
+void ExpectRunningAndMeasuring(CDimloLine& line)
+{
+    EXPECT_TRUE(line.model.m_doc.IsRunning());
+    EXPECT_TRUE(line.pDimlo->IsDeviceReady());
+    CTestLoad* pLoad = line.Offer(0.7f);
+    pLoad->m_fLength = 0.4f;
+    line.model.Step();
+    EXPECT_EQ(line.host.Receive(), kAnnouncement + kFirstRecord);
+    EXPECT_EQ(line.messages.GetCount(), 0u);
+}
 } // namespace
 
 // Each load past the middle goes to the host as the announcement and its record: sizes in cm,
@@ -315,13 +328,7 @@ TEST(CGLDimlo, AfterAMalformedReplyTheRestartedRunReadsTheHostsReadyReply)
         ASSERT_TRUE(line.model.m_doc.IsRunning());
         line.host.Send(kReady);
         line.model.Step();
-        EXPECT_TRUE(line.model.m_doc.IsRunning());
-        EXPECT_EQ(line.messages.GetCount(), 0u);
-        EXPECT_TRUE(line.pDimlo->IsDeviceReady());
-        CTestLoad* pLoad = line.Offer(0.7f);
-        pLoad->m_fLength = 0.4f;
-        line.model.Step();
-        EXPECT_EQ(line.host.Receive(), kAnnouncement + kFirstRecord);
+        ExpectRunningAndMeasuring(line);
     }
 }
 
@@ -338,13 +345,7 @@ TEST(CGLDimlo, AReadyReplyCutOffByTheHostSpoilsNotTheWholeOneThatFollows)
     line.messages.Clear();
     line.model.m_doc.OnSimulationStartStop();
     line.model.Step();
-    EXPECT_TRUE(line.model.m_doc.IsRunning());
-    EXPECT_TRUE(line.pDimlo->IsDeviceReady());
-    CTestLoad* pLoad = line.Offer(0.7f);
-    pLoad->m_fLength = 0.4f;
-    line.model.Step();
-    EXPECT_EQ(line.host.Receive(), kAnnouncement + kFirstRecord);
-    EXPECT_EQ(line.messages.GetCount(), 0u);
+    ExpectRunningAndMeasuring(line);
 }
 
 // A whole reply other than the ready one (the host not ready yet, a reply of another kind) is
@@ -363,13 +364,7 @@ TEST(CGLDimlo, TheReadyReplyAfterAnotherReplyIsRead)
         EXPECT_FALSE(line.pDimlo->IsDeviceReady());
         line.host.Send(kReady);
         line.model.Step();
-        EXPECT_TRUE(line.model.m_doc.IsRunning());
-        EXPECT_TRUE(line.pDimlo->IsDeviceReady());
-        CTestLoad* pLoad = line.Offer(0.7f);
-        pLoad->m_fLength = 0.4f;
-        line.model.Step();
-        EXPECT_EQ(line.host.Receive(), kAnnouncement + kFirstRecord);
-        EXPECT_EQ(line.messages.GetCount(), 0u);
+        ExpectRunningAndMeasuring(line);
     }
 }
 

@@ -878,38 +878,33 @@ TEST(CGLLRMergeConveyer2, ALoadArrivingWithItsFrontOnTheSensorPointPasses)
 TEST(CGLLRMergeConveyer2, ALoadComingToRestOnTheSensorPointJoinsTheQueue)
 {
     int nCases = 0;
-    for (int j = 0; j < 8; ++j)
-        for (int n = 0; n < 12; ++n)
-        {
-            const float fSensor = -0.2f - 0.05f * static_cast<float>(j);
-            const float fAheadLength = 0.17f + 0.05f * static_cast<float>(j);
-            const float fLength = 0.15f + 0.02f * static_cast<float>(n);
-            const float fStart = 0.003f * static_cast<float>(n);
-            SCOPED_TRACE(std::to_string(j) + " " + std::to_string(n));
-            CLR2Model model;
-            CGLLRMergeConveyer2& m = *model.m_pMerge;
-            m.SetMainSensorPosition(fSensor);
-            m.UpdateGeometry();
-            // The branch load heads the queue and waits out a merge delay on its merge point.
-            m.m_bMergeDelay = 1;
-            m.m_fCycleTime = 1.0f;
-            CTestLoad* pB = model.From(m.m_pNextDevice, "B", 0.2f);
-            pB->SetLocalX(1.0f);
-            pB->m_pParentDevice = &m;
-            pB->SetBit(MERGE_LOAD_MAY_PASS, true);
-            m.m_WorkList2.push_back(pB);
-            m.AppendToWaitingQueue(pB);
-            CTestLoad* pA = model.From(&m, "A", fAheadLength);
-            pA->SetLocalX(m.StopPoint(0) - fAheadLength / 2.0f);
-            m.m_WorkList.push_back(pA);
-            m.AppendToWaitingQueue(pA);
-            CTestLoad* pA2 = model.From(&m, "A2", fLength);
-            pA2->SetLocalX(fStart);
-            m.m_WorkList.push_back(pA2);
-            model.Step(400);
-            ASSERT_EQ(model.m_pSink->m_Arrived, (CElementList{pB, pA, pA2}));
-            ++nCases;
-        }
+    for (const SSensorRestCase& c : SensorRestCases())
+    {
+        SCOPED_TRACE(c.strTrace);
+        CLR2Model model;
+        CGLLRMergeConveyer2& m = *model.m_pMerge;
+        m.SetMainSensorPosition(c.fSensor);
+        m.UpdateGeometry();
+        // The branch load heads the queue and waits out a merge delay on its merge point.
+        m.m_bMergeDelay = 1;
+        m.m_fCycleTime = 1.0f;
+        CTestLoad* pB = model.From(m.m_pNextDevice, "B", 0.2f);
+        pB->SetLocalX(1.0f);
+        pB->m_pParentDevice = &m;
+        pB->SetBit(MERGE_LOAD_MAY_PASS, true);
+        m.m_WorkList2.push_back(pB);
+        m.AppendToWaitingQueue(pB);
+        CTestLoad* pA = model.From(&m, "A", c.fAheadLength);
+        pA->SetLocalX(m.StopPoint(0) - c.fAheadLength / 2.0f);
+        m.m_WorkList.push_back(pA);
+        m.AppendToWaitingQueue(pA);
+        CTestLoad* pA2 = model.From(&m, "A2", c.fLength);
+        pA2->SetLocalX(c.fStart);
+        m.m_WorkList.push_back(pA2);
+        model.Step(400);
+        ASSERT_EQ(model.m_pSink->m_Arrived, (CElementList{pB, pA, pA2}));
+        ++nCases;
+    }
     EXPECT_EQ(nCases, 96);
 }
 

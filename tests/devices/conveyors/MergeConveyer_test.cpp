@@ -1734,31 +1734,26 @@ TEST(CGLMergeConveyer, TheFavouredInletsLoadsQueueAheadInTheirOwnOrder)
 TEST(CGLMergeConveyer, ALoadComingToRestOnTheSensorPointJoinsTheQueue)
 {
     int nCases = 0;
-    for (int j = 0; j < 8; ++j)
-        for (int n = 0; n < 12; ++n)
-        {
-            const float fSensor = -0.2f - 0.05f * static_cast<float>(j);
-            const float fAheadLength = 0.17f + 0.05f * static_cast<float>(j);
-            const float fLength = 0.15f + 0.02f * static_cast<float>(n);
-            const float fStart = 0.003f * static_cast<float>(n);
-            SCOPED_TRACE(std::to_string(j) + " " + std::to_string(n));
-            CMergeModel model;
-            CGLMergeConveyer& m = *model.m_pMerge;
-            m.SetMainSensorPosition(fSensor);
-            m.UpdateGeometry();
-            // The branch load heads the queue and waits out a merge delay on its merge point.
-            m.m_bMergeDelay = 1;
-            m.m_fCycleTime = 1.0f;
-            CTestLoad* pB = model.Place(1, "B", 1.0f, 0.2f);
-            pB->SetBit(MERGE_LOAD_MAY_PASS, true);
-            m.AppendToWaitingQueue(pB);
-            CTestLoad* pA = model.Place(0, "A", m.StopPoint(0) - fAheadLength / 2.0f, fAheadLength);
-            m.AppendToWaitingQueue(pA);
-            model.Place(0, "A2", fStart, fLength);
-            model.Step(400);
-            ASSERT_EQ(model.Arrivals(), (std::vector<std::string>{"B", "A", "A2"}));
-            ++nCases;
-        }
+    for (const SSensorRestCase& c : SensorRestCases())
+    {
+        SCOPED_TRACE(c.strTrace);
+        CMergeModel model;
+        CGLMergeConveyer& m = *model.m_pMerge;
+        m.SetMainSensorPosition(c.fSensor);
+        m.UpdateGeometry();
+        // The branch load heads the queue and waits out a merge delay on its merge point.
+        m.m_bMergeDelay = 1;
+        m.m_fCycleTime = 1.0f;
+        CTestLoad* pB = model.Place(1, "B", 1.0f, 0.2f);
+        pB->SetBit(MERGE_LOAD_MAY_PASS, true);
+        m.AppendToWaitingQueue(pB);
+        CTestLoad* pA = model.Place(0, "A", m.StopPoint(0) - c.fAheadLength / 2.0f, c.fAheadLength);
+        m.AppendToWaitingQueue(pA);
+        model.Place(0, "A2", c.fStart, c.fLength);
+        model.Step(400);
+        ASSERT_EQ(model.Arrivals(), (std::vector<std::string>{"B", "A", "A2"}));
+        ++nCases;
+    }
     EXPECT_EQ(nCases, 96);
 }
 

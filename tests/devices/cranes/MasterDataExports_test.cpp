@@ -41,6 +41,16 @@ CGLElement* Add(CQoremuDoc& doc, const char* pszClass, const char* pszPrefix)
     return p;
 }
 
+// The stock pallet manager MANAGER, whose devices the location master writes.
+CGLStockPalletManager* AddManager(CQoremuDoc& doc)
+{
+    auto* pManager = new CGLStockPalletManager;
+    pManager->m_strName = "MANAGER";
+    pManager->SetDocument(&doc);
+    doc.AddElement(pManager, true);
+    return pManager;
+}
+
 std::vector<std::string> Lines(const std::string& str)
 {
     std::vector<std::string> lines = qtext::Split(str, '\n');
@@ -81,10 +91,7 @@ TEST(MasterDataExports, DeviceMasterNumbersTheDevicesInElementOrder)
 TEST(MasterDataExports, LocationMasterWalksTheManagersRacksBayByBay)
 {
     CQoremuDoc doc;
-    auto* pManager = new CGLStockPalletManager;
-    pManager->m_strName = "MANAGER";
-    pManager->SetDocument(&doc);
-    doc.AddElement(pManager, true);
+    CGLStockPalletManager* pManager = AddManager(doc);
     std::string strName;
     const int nId = doc.NewElementName("STOCK_", strName);
     auto* pStock = new CGLStock(0.0f, 0.0f, 0.0f, strName, nId, &doc);
@@ -202,6 +209,21 @@ public:
     std::string m_strPath, m_strExt, m_strOffered, m_strFilter;
 };
 
+// A document whose export commands ask the export shell for their files, with a temporary folder
+// for them; at the end, also when a test stops early, the shell is taken back and the folder goes.
+struct CExportRun
+{
+    CExportRun() { doc.SetShell(&shell); }
+    ~CExportRun()
+    {
+        doc.SetShell(nullptr);
+        std::filesystem::remove_all(strFolder);
+    }
+    CQoremuDoc doc;
+    CExportShell shell;
+    std::string strFolder = qpath::CreateTempFolder("masters");
+};
+
 std::string ReadBytes(const std::string& strPath)
 {
     std::ifstream in(strPath, std::ios::binary);
@@ -221,10 +243,7 @@ std::string ReadFile(const std::string& strPath)
 TEST(MasterDataExports, ALinearTrackSystemWritesEachCellOncePerLinkedJobManager)
 {
     CQoremuDoc doc;
-    auto* pManager = new CGLStockPalletManager;
-    pManager->m_strName = "MANAGER";
-    pManager->SetDocument(&doc);
-    doc.AddElement(pManager, true);
+    CGLStockPalletManager* pManager = AddManager(doc);
     auto* pTracks =
         static_cast<CGLLinearTrackSystem*>(Add(doc, "CGLLinearTrackSystem", "LINEAR_TRACK_"));
     ASSERT_NE(pTracks, nullptr);
@@ -266,10 +285,8 @@ TEST(MasterDataExports, ALinearTrackSystemWritesEachCellOncePerLinkedJobManager)
 // time stamp of the file (the crane's rows too, which also name the crane's job manager).
 TEST(MasterDataExports, TheLocationMasterCommandsWriteEachManagersDevicesToTheChosenFile)
 {
-    CQoremuDoc doc;
-    CExportShell shell;
-    doc.SetShell(&shell);
-    const std::string strFolder = qpath::CreateTempFolder("masters");
+    CExportRun run;
+    auto& [doc, shell, strFolder] = run;
     auto* pManager =
         static_cast<CGLStockPalletManager*>(Add(doc, "CGLStockPalletManager", "STOCK_PALLET_MGR_"));
     ASSERT_NE(pManager, nullptr);
@@ -330,18 +347,18 @@ TEST(MasterDataExports, TheLocationMasterCommandsWriteEachManagersDevicesToTheCh
               (std::vector<std::string>{"A1-03-01-01, " + pManager->m_strName,
                                         "A1-03-02-01, " + pManager->m_strName,
                                         "C1-02-01-01, " + pManager->m_strName}));
-    doc.SetShell(nullptr);
-    std::filesystem::remove_all(strFolder);
 }
 
 // The device master as the menu gives it: a terminal (a station of the same family) is no
 // device, a reservation agent is one of kind 12; numbering counts only the devices written.
 TEST(MasterDataExports, TheDeviceMasterCommandWritesTheDevicesToTheChosenFile)
 {
-    CQoremuDoc doc;
-    CExportShell shell;
-    doc.SetShell(&shell);
-    const std::string strFolder = qpath::CreateTempFolder("masters");
+    CExportRun run;
+    // References, not a structured binding: the row lambda captures the document, which older
+    // compilers refuse of a structured binding.
+    CQoremuDoc& doc = run.doc;
+    CExportShell& shell = run.shell;
+    const std::string& strFolder = run.strFolder;
     CGLElement* pCrane = Add(doc, "CGLCrane", "CRANE_");
     CGLElement* pTerminal = Add(doc, "CGLQUVTerminal", "QUV_TERMINAL_");
     CGLElement* pAgent = Add(doc, "CGLReservationAgent", "RESERVATION_AGENT_");
@@ -364,8 +381,6 @@ TEST(MasterDataExports, TheDeviceMasterCommandWritesTheDevicesToTheChosenFile)
     };
     EXPECT_EQ(lines[1], row("0001", "01", pCrane));
     EXPECT_EQ(lines[2], row("0002", "12", pAgent));
-    doc.SetShell(nullptr);
-    std::filesystem::remove_all(strFolder);
 }
 
 // The files are in code page 932: the model code of a new model ("未定義モデルコード") is written
@@ -373,10 +388,8 @@ TEST(MasterDataExports, TheDeviceMasterCommandWritesTheDevicesToTheChosenFile)
 // byte-order mark, so that its headings survive.
 TEST(MasterDataExports, TheFilesAreWrittenInCodePage932)
 {
-    CQoremuDoc doc;
-    CExportShell shell;
-    doc.SetShell(&shell);
-    const std::string strFolder = qpath::CreateTempFolder("masters");
+    CExportRun run;
+    auto& [doc, shell, strFolder] = run;
     CGLElement* pCrane = Add(doc, "CGLCrane", "CRANE_");
     ASSERT_NE(pCrane, nullptr);
     shell.m_strPath = strFolder + "/devices.csv";
@@ -398,8 +411,6 @@ TEST(MasterDataExports, TheFilesAreWrittenInCodePage932)
     const std::string strSummary = ReadBytes(shell.m_strPath);
     EXPECT_EQ(strSummary.rfind("\xEF\xBB\xBF[路径信息单位商品累计表]\nJobID,J\n", 0), 0u)
         << strSummary;
-    doc.SetShell(nullptr);
-    std::filesystem::remove_all(strFolder);
 }
 
 namespace
@@ -443,10 +454,8 @@ void AddSection(COrderInfo& info, int nKind, const char* pszKubun,
 // line without the key being left out of that block only; destinations are written once each.
 TEST(MasterDataExports, TheSummaryAndDestinationMasterSumTheLinesOfArrivalsAndShipments)
 {
-    CQoremuDoc doc;
-    CExportShell shell;
-    doc.SetShell(&shell);
-    const std::string strFolder = qpath::CreateTempFolder("masters");
+    CExportRun run;
+    auto& [doc, shell, strFolder] = run;
     auto* pOrders = new COrderFileDB;
     auto* pArrival = new COrderInfo("J", CDateTime(), "ARRIVAL", "", "");
     pArrival->m_strFilePath = "j.xml";
@@ -495,8 +504,6 @@ TEST(MasterDataExports, TheSummaryAndDestinationMasterSumTheLinesOfArrivalsAndSh
     const std::string strTail = ",,,,,,," + strNow + "," + strNow;
     EXPECT_EQ(lines[1], "未定義名称,D1,D1" + strTail);
     EXPECT_EQ(lines[2], "未定義名称,D2,D2" + strTail);
-    doc.SetShell(nullptr);
-    std::filesystem::remove_all(strFolder);
 }
 
 // The product and category masters as the menu gives them, from the products of a product-master
@@ -504,10 +511,8 @@ TEST(MasterDataExports, TheSummaryAndDestinationMasterSumTheLinesOfArrivalsAndSh
 // category, each ending with the file's one time stamp twice; the rows' order is free.
 TEST(MasterDataExports, TheProductAndCategoryMasterCommandsWriteTheProductsOfTheMasterFile)
 {
-    CQoremuDoc doc;
-    CExportShell shell;
-    doc.SetShell(&shell);
-    const std::string strFolder = qpath::CreateTempFolder("masters");
+    CExportRun run;
+    auto& [doc, shell, strFolder] = run;
     const std::string strMaster = strFolder + "/master.xml";
     auto product = [](const char* pszAttributes)
     {
@@ -565,8 +570,6 @@ TEST(MasterDataExports, TheProductAndCategoryMasterCommandsWriteTheProductsOfThe
                 strCode + ",default,default,,," + strCategoryNow + "," + strCategoryNow};
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(rows, expected);
-    doc.SetShell(nullptr);
-    std::filesystem::remove_all(strFolder);
 }
 
 // A file that cannot be created (its folder is missing): every export command tells the user,
@@ -574,10 +577,8 @@ TEST(MasterDataExports, TheProductAndCategoryMasterCommandsWriteTheProductsOfThe
 TEST(MasterDataExports, AFileThatCannotBeCreatedIsReportedAndNothingIsWritten)
 {
     CScopedMessageRecorder messages;
-    CQoremuDoc doc;
-    CExportShell shell;
-    doc.SetShell(&shell);
-    const std::string strFolder = qpath::CreateTempFolder("masters");
+    CExportRun run;
+    auto& [doc, shell, strFolder] = run;
     ASSERT_NE(Add(doc, "CGLCrane", "CRANE_"), nullptr);
     doc.SetModifiedFlag(false);
     const std::size_t nElements = doc.GetElementCount();
@@ -593,6 +594,4 @@ TEST(MasterDataExports, AFileThatCannotBeCreatedIsReportedAndNothingIsWritten)
     EXPECT_FALSE(std::filesystem::exists(strFolder + "/missing"));
     EXPECT_FALSE(doc.IsModified());
     EXPECT_EQ(doc.GetElementCount(), nElements);
-    doc.SetShell(nullptr);
-    std::filesystem::remove_all(strFolder);
 }
