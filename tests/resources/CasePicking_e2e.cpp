@@ -38,6 +38,16 @@ int PiecesOfCell(CGLStock& stock, int nBank, int nBay, int nLevel)
             n += PiecesOf(pLoad);
     return n;
 }
+// The run's settings of the case-picking tests; the manager gathers its worker as a reset would
+// (a reset of the whole model would empty the stock's cells).
+void PrepareCasePickingRun(CQoremuDoc& doc, CGLJobManager& manager)
+{
+    doc.SetEndTime(3000);
+    doc.SetFixedStepMode(true);
+    doc.SetFixedStep(0.1);
+    doc.SetMaxSubStep(0.1);
+    manager.ResetForRun();
+}
 } // namespace
 
 TEST(CasePicking, TwentyFivePiecesReachTheSinkInTheirNamedCases)
@@ -59,13 +69,7 @@ TEST(CasePicking, TwentyFivePiecesReachTheSinkInTheirNamedCases)
     auto* pSink = dynamic_cast<CGLPartSink*>(pOut->GetNextDevice());
     ASSERT_NE(pSink, nullptr);
 
-    doc.SetEndTime(3000);
-    doc.SetFixedStepMode(true);
-    doc.SetFixedStep(0.1);
-    doc.SetMaxSubStep(0.1);
-    // The manager gathers its worker as a reset would; a reset of the whole model would empty
-    // the stock's cells.
-    pManager->ResetForRun();
+    PrepareCasePickingRun(doc, *pManager);
     doc.StartSimulation();
     std::map<std::string, int> delivered; // barcode -> pieces, as they reach the conveyor
     for (int i = 0; i < 6000 && delivered.size() < 4; ++i)
@@ -108,11 +112,7 @@ TEST(CasePicking, CasesGivenBackByTheUndoLeaveWithTheirCartonsInARunThatKeepsThe
         ASSERT_NE(pOut, nullptr);
         auto* pSink = dynamic_cast<CGLPartSink*>(pOut->GetNextDevice());
         ASSERT_NE(pSink, nullptr);
-        doc.SetEndTime(3000);
-        doc.SetFixedStepMode(true);
-        doc.SetFixedStep(0.1);
-        doc.SetMaxSubStep(0.1);
-        pManager->ResetForRun();
+        PrepareCasePickingRun(doc, *pManager);
         doc.OnSimulationStartStop();
         for (int i = 0; i < 401; ++i)
             doc.SimulationStep();
