@@ -56,6 +56,9 @@ public:
     virtual void OnElementRemoved(CGLElement* pElement) = 0;
     // An element the undo history kept while it was out of the model is back in it.
     virtual void OnElementReturned(CGLElement* pElement) = 0;
+    // That element will not come back: the history let it go and it is being destroyed (only
+    // its address is left to compare; another element may be made there later).
+    virtual void OnKeptElementDestroyed(const CGLElement* /*pElement*/) {}
     virtual void OnLeftRectifyDevice(CGLElement* pDevice) = 0;
     // The name of the job manager the worker belongs to (its worker link); empty for none.
     virtual std::string GetWorkerLinkText() { return {}; }

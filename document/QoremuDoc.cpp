@@ -802,6 +802,11 @@ void CQoremuDoc::OnElementDestroyed(CGLElement* pElement)
     // removal queue and in the lists it was registered in.
     if (m_pTimerManager)
         m_pTimerManager->DropParkedTimers(pElement);
+    // The workers that set aside references to it for its return forget them.
+    if (!m_WorkerClients.empty() && !m_bClosing && m_pUndoManager &&
+        m_pUndoManager->IsKeptRemoved(pElement))
+        for (CInstructionWorkerClient* pWorker : m_WorkerClients)
+            pWorker->OnKeptElementDestroyed(pElement);
     if (m_bResettingRun)
         m_GoneInReset.insert(pElement);
     if (!m_UnheldHolderOf.empty())

@@ -551,6 +551,7 @@ public:
     // The devices it worked with that the undo history kept and gives back are its devices
     // again, where it has taken no other since.
     void OnElementReturned(CGLElement* pElement) override;
+    void OnKeptElementDestroyed(const CGLElement* pElement) override;
     // The members that name a device or a load it works with, which forget an element that
     // leaves the model.
     std::array<CGLElement**, 12> DeviceReferences();

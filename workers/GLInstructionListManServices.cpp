@@ -390,6 +390,14 @@ void CGLInstructionListMan::OnElementReturned(CGLElement* pElement)
                   });
 }
 
+void CGLInstructionListMan::OnKeptElementDestroyed(const CGLElement* pElement)
+{
+    std::erase_if(m_SetAsideReferences,
+                  [pElement](const auto& ref) { return ref.second == pElement; });
+    std::erase_if(m_SetAsideWays,
+                  [pElement](const SSetAsideWay& way) { return way.pStairway == pElement; });
+}
+
 // Leaving a rectify device restarts the stored move in the engine that runs the lines; until a
 // line runs there is no move to restart, and the worker keeps the walk it has.
 void CGLInstructionListMan::OnLeftRectifyDevice(CGLElement* /*pDevice*/)

@@ -38,6 +38,16 @@ int PiecesOfCell(CGLStock& stock, int nBank, int nBay, int nLevel)
             n += PiecesOf(pLoad);
     return n;
 }
+// The run's settings of the case-picking tests; the manager gathers its worker as a reset would
+// (a reset of the whole model would empty the stock's cells).
+void PrepareCasePickingRun(CQoremuDoc& doc, CGLJobManager& manager)
+{
+    doc.SetEndTime(3000);
+    doc.SetFixedStepMode(true);
+    doc.SetFixedStep(0.1);
+    doc.SetMaxSubStep(0.1);
+    manager.ResetForRun();
+}
 } // namespace
 
 TEST(CasePicking, TwentyFivePiecesReachTheSinkInTheirNamedCases)
@@ -59,13 +69,7 @@ TEST(CasePicking, TwentyFivePiecesReachTheSinkInTheirNamedCases)
     auto* pSink = dynamic_cast<CGLPartSink*>(pOut->GetNextDevice());
     ASSERT_NE(pSink, nullptr);
 
-    doc.SetEndTime(3000);
-    doc.SetFixedStepMode(true);
-    doc.SetFixedStep(0.1);
-    doc.SetMaxSubStep(0.1);
-    // The manager gathers its worker as a reset would; a reset of the whole model would empty
-    // the stock's cells.
-    pManager->ResetForRun();
+    PrepareCasePickingRun(doc, *pManager);
     doc.StartSimulation();
     std::map<std::string, int> delivered; // barcode -> pieces, as they reach the conveyor
     for (int i = 0; i < 6000 && delivered.size() < 4; ++i)
@@ -85,4 +89,60 @@ TEST(CasePicking, TwentyFivePiecesReachTheSinkInTheirNamedCases)
     EXPECT_EQ(pSink->GetAcceptedCount(), 4) << "the sink took every case";
     EXPECT_EQ(PiecesOfCell(*pStock, 1, 1, 1), 15) << "the cell is down by 25";
     EXPECT_TRUE(pManager->GetJobQueue().empty());
+}
+
+// The user stops the picking run while cases stand on the outbound conveyor, deletes the conveyor
+// and undoes it, and the planning system's START runs on with the history kept. The cases given
+// back are the history's: the sink takes them with the cartons they hold, and the model ends as
+// the run left alone does, with no carton standing in it held by nothing.
+TEST(CasePicking, CasesGivenBackByTheUndoLeaveWithTheirCartonsInARunThatKeepsTheHistory)
+{
+    RegisterAllClasses();
+    std::map<std::string, std::vector<std::string>> loadsLeft; // by the delete undone or not
+    for (const bool bDeleteUndone : {false, true})
+    {
+        SCOPED_TRACE(bDeleteUndone ? "conveyor deleted and undone" : "left alone");
+        CQoremuDoc built;
+        BuildCasePickingModel(built);
+        CQoremuDoc doc;
+        ASSERT_TRUE(ReadModelBytes(doc, MakeModelBytes(built)));
+        auto* pManager = dynamic_cast<CGLJobManager*>(doc.FindElementByName("JM_PICK"));
+        CGLElement* pOut = doc.FindElementByName("CONVEYOR_OUT");
+        ASSERT_NE(pManager, nullptr);
+        ASSERT_NE(pOut, nullptr);
+        auto* pSink = dynamic_cast<CGLPartSink*>(pOut->GetNextDevice());
+        ASSERT_NE(pSink, nullptr);
+        PrepareCasePickingRun(doc, *pManager);
+        doc.OnSimulationStartStop();
+        for (int i = 0; i < 401; ++i)
+            doc.SimulationStep();
+        doc.OnSimulationStartStop();
+        ASSERT_FALSE(doc.IsRunning());
+        ASSERT_EQ(pOut->GetWorkList().size(), 2u) << "two cases on the conveyor";
+        if (bDeleteUndone)
+        {
+            doc.ClearSelection();
+            doc.SelectElement(pOut);
+            doc.OnDelete();
+            ASSERT_EQ(doc.FindElementByName("CONVEYOR_OUT"), nullptr);
+            ASSERT_TRUE(doc.Undo());
+            ASSERT_EQ(pOut->GetWorkList().size(), 2u);
+        }
+        std::string strReply;
+        doc.ExecuteRemoteCommand("START", strReply);
+        ASSERT_EQ(strReply, "START Simulation");
+        for (int i = 0; i < 6000 && pSink->GetAcceptedCount() < 4; ++i)
+            doc.SimulationStep();
+        EXPECT_EQ(pSink->GetAcceptedCount(), 4);
+        doc.SimulationStep(); // the sink's removals of the last step
+        std::vector<std::string>& left = loadsLeft[bDeleteUndone ? "undone" : "alone"];
+        for (CGLElement* p : doc.GetElements())
+            if (IsLoadElement(p))
+            {
+                EXPECT_NE(p->GetParentDevice(), nullptr) << p->GetName() << " is held by nothing";
+                left.push_back(p->GetName());
+            }
+        doc.OnSimulationStartStop();
+    }
+    EXPECT_EQ(loadsLeft["undone"], loadsLeft["alone"]);
 }

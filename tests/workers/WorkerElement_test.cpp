@@ -1765,44 +1765,48 @@ TEST(WorkerServices, UndoBringsBackADeletedWorkerWithItsCarriedLoads)
     EXPECT_EQ(pBox->GetParentDevice(), pWorker);
 }
 
+// A worker whose line takes a box by its name off one conveyor and delivers it to another.
+namespace
+{
+struct SPickByNameModel
+{
+    explicit SPickByNameModel(CQoremuDoc& doc)
+    {
+        pWorker = AddPlainWorker(doc);
+        const auto add = [&doc](CGLElement* p)
+        {
+            p->SetDocument(&doc);
+            doc.AddElement(p, true);
+        };
+        std::string strFrom, strLoad;
+        const int nFrom = doc.NewElementName("STRAIGHT_CONVEYER_", strFrom);
+        auto* pFrom = new CGLConveyer(2.0f, 0.0f, 1.0f, strFrom, nFrom, &doc);
+        add(pFrom);
+        const int nTo = doc.NewElementName("STRAIGHT_CONVEYER_", strTo);
+        add(new CGLConveyer(6.0f, 0.0f, 4.0f, strTo, nTo, &doc));
+        const int nLoad = doc.NewElementName("BOX_", strLoad);
+        pLoad = new CGLBox(0, 0, 0, strLoad, "B", nLoad, 0.3f, 0.2f, 0.3f, 1, 0, 0, nullptr);
+        add(pLoad);
+        pFrom->GetWorkList().push_back(pLoad);
+        pLoad->SetParentDevice(pFrom);
+        QueueLines(*pWorker, {"PICKUP_BY_NAME, " + strFrom + ", " + strLoad, "DELIVER, " + strTo});
+    }
+    CGLInstructionListMan* pWorker = nullptr;
+    CGLBox* pLoad = nullptr;
+    std::string strTo;
+};
+} // namespace
+
 // The load a worker has just taken by its name, deleted by the user while the run stands still
 // (alone, or with the worker that carries it) and given back by the undo, is again the load of
 // the worker's line: the model runs on to the records of the model left alone.
 TEST(WorkerServices, ALoadJustTakenWhoseDeleteIsUndoneIsTheLinesLoadAgain)
 {
-    struct SModel
-    {
-        explicit SModel(CQoremuDoc& doc)
-        {
-            pWorker = AddPlainWorker(doc);
-            const auto add = [&doc](CGLElement* p)
-            {
-                p->SetDocument(&doc);
-                doc.AddElement(p, true);
-            };
-            std::string strFrom, strLoad;
-            const int nFrom = doc.NewElementName("STRAIGHT_CONVEYER_", strFrom);
-            auto* pFrom = new CGLConveyer(2.0f, 0.0f, 1.0f, strFrom, nFrom, &doc);
-            add(pFrom);
-            const int nTo = doc.NewElementName("STRAIGHT_CONVEYER_", strTo);
-            add(new CGLConveyer(6.0f, 0.0f, 4.0f, strTo, nTo, &doc));
-            const int nLoad = doc.NewElementName("BOX_", strLoad);
-            pLoad = new CGLBox(0, 0, 0, strLoad, "B", nLoad, 0.3f, 0.2f, 0.3f, 1, 0, 0, nullptr);
-            add(pLoad);
-            pFrom->GetWorkList().push_back(pLoad);
-            pLoad->SetParentDevice(pFrom);
-            QueueLines(*pWorker,
-                       {"PICKUP_BY_NAME, " + strFrom + ", " + strLoad, "DELIVER, " + strTo});
-        }
-        CGLInstructionListMan* pWorker = nullptr;
-        CGLBox* pLoad = nullptr;
-        std::string strTo;
-    };
     for (const bool bWithWorker : {false, true})
     {
         SCOPED_TRACE(bWithWorker ? "the worker deleted" : "the load deleted");
         CQoremuDoc edited, alone;
-        SModel e(edited), a(alone);
+        SPickByNameModel e(edited), a(alone);
         CScopedTestClock clock;
         int nStep = 0;
         for (int i = 0; i < 200 && e.pLoad->GetParentDevice() != e.pWorker; ++i)
@@ -1815,7 +1819,7 @@ TEST(WorkerServices, ALoadJustTakenWhoseDeleteIsUndoneIsTheLinesLoadAgain)
                                                       : static_cast<CGLElement*>(e.pLoad)));
         RunSideBySide(edited, alone, clock, nStep, 150, 0.1);
         EXPECT_EQ(DifferingRecords(edited, alone), "");
-        for (const SModel* p : {&e, &a})
+        for (const SPickByNameModel* p : {&e, &a})
         {
             ASSERT_NE(p->pLoad->GetParentDevice(), nullptr);
             EXPECT_EQ(p->pLoad->GetParentDevice()->GetName(), p->strTo) << "delivered";
@@ -1857,6 +1861,43 @@ TEST(WorkerServices, WorkersGoOnAtAStockWhoseDeleteIsUndone)
     models.Run(2400);
     EXPECT_EQ(CountMade(edited), CountMade(alone));
     EXPECT_EQ(edited.GetElementCount(), alone.GetElementCount());
+}
+
+// The load a worker has just taken, deleted by the user while the run stands still, is let go
+// when the user starts the run again and the history is cleared. A box placed after that,
+// deleted and given back by the undo, is not the load of the worker's line, even where it was
+// made in the gone load's memory.
+TEST(WorkerServices, ABoxPlacedAfterTheHistoryLetADeletedLoadGoIsNotTheLinesLoad)
+{
+    CQoremuDoc doc, twin;
+    const SPickByNameModel m(doc), twinModel(twin);
+    CGLInstructionListMan* pWorker = m.pWorker;
+    CGLBox* pLoad = m.pLoad;
+    CScopedTestClock clock;
+    int nStep = 0;
+    for (int i = 0; i < 200 && pLoad->GetParentDevice() != pWorker; ++i)
+        RunSideBySide(doc, twin, clock, nStep, 1, 0.1);
+    ASSERT_EQ(pLoad->GetParentDevice(), pWorker) << "the worker never took the load";
+    ASSERT_EQ(pWorker->GetChosenElement(), pLoad);
+
+    const void* const pGoneAddress = pLoad;
+    doc.ClearSelection();
+    doc.SelectElement(pLoad);
+    doc.OnDelete();
+    ASSERT_EQ(pWorker->GetChosenElement(), nullptr);
+    doc.OnSimulationStartStop(); // the start clears the history: the load is destroyed
+    doc.OnSimulationStartStop();
+    ASSERT_FALSE(doc.CanUndo());
+
+    CGLElement* pPlaced = doc.PlaceElementOfClass("CGLBox", "BOX_");
+    ASSERT_NE(pPlaced, nullptr);
+    if (pPlaced != pGoneAddress) // the sanitizer build keeps no freed memory for reuse
+        GTEST_SKIP() << "the placed box was not made where the gone load was";
+    doc.ClearSelection();
+    doc.SelectElement(pPlaced);
+    doc.OnDelete();
+    ASSERT_TRUE(doc.Undo());
+    EXPECT_EQ(pWorker->GetChosenElement(), nullptr) << "the placed box became the line's load";
 }
 
 // A stairway deleted by the user while the run stands still, and given back by the undo, is
