@@ -58,7 +58,7 @@ public:
     virtual void OnElementReturned(CGLElement* pElement) = 0;
     // That element will not come back: the history let it go and it is being destroyed (only
     // its address is left to compare; another element may be made there later).
-    virtual void OnKeptElementDestroyed(const CGLElement* /*pElement*/) {}
+    virtual void OnKeptElementDestroyed(const CGLElement* pElement) = 0;
     virtual void OnLeftRectifyDevice(CGLElement* pDevice) = 0;
     // The name of the job manager the worker belongs to (its worker link); empty for none.
     virtual std::string GetWorkerLinkText() { return {}; }

@@ -60,9 +60,11 @@ public:
     bool StandsInWayOf(CGLElement* p) override { return p == m_pInWayOf; }
     void OnElementRemoved(CGLElement*) override {}
     void OnElementReturned(CGLElement*) override { ++m_nReturned; }
+    void OnKeptElementDestroyed(const CGLElement* p) override { m_pDestroyedKept = p; }
     void OnLeftRectifyDevice(CGLElement*) override { ++m_nLeft; }
     unsigned int m_nState = 0, m_nFlags = 0;
     int m_nMode = 1, m_nAction = 0, m_nLeft = 0, m_nReturned = 0;
+    const CGLElement* m_pDestroyedKept = nullptr;
     bool m_bBusy = false, m_bBlocksLeg = false;
     double m_x, m_y;
     CGLElement* m_pInWayOf = nullptr;
