@@ -339,13 +339,8 @@ void CGLJobRequestRouter::RestoreUndoState(CElementUndoState& state)
     SaveUndoState(now);
     ApplyUndoState(state);
     if (auto* p = dynamic_cast<CRouterUndoState*>(&state))
-    {
-        m_Candidates = p->m_Candidates;
-        state.CopyFrom(now);
-        p->m_Candidates = std::move(now.m_Candidates);
-    }
-    else
-        state.CopyFrom(now);
+        std::swap(m_Candidates, p->m_Candidates);
+    state.CopyFrom(now);
 }
 
 // ---- Record ----
